@@ -1,0 +1,154 @@
+#include "base/format.hpp"
+
+#include <charconv>
+#include <cstdio>
+
+namespace vexmar::base {
+
+namespace {
+
+// Length of the valid UTF-8 sequence at the start of `s` and its code point, or 0.
+std::size_t decodeUtf8(std::string_view s, char32_t& rune) {
+  const auto b0 = static_cast<unsigned char>(s[0]);
+  std::size_t len = 0;
+  char32_t min = 0;
+  if (b0 < 0x80) {
+    rune = b0;
+    return 1;
+  } else if ((b0 & 0xE0) == 0xC0) {
+    len = 2, rune = b0 & 0x1F, min = 0x80;
+  } else if ((b0 & 0xF0) == 0xE0) {
+    len = 3, rune = b0 & 0x0F, min = 0x800;
+  } else if ((b0 & 0xF8) == 0xF0) {
+    len = 4, rune = b0 & 0x07, min = 0x10000;
+  } else {
+    return 0;
+  }
+  if (s.size() < len) return 0;
+  for (std::size_t i = 1; i < len; ++i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if ((b & 0xC0) != 0x80) return 0;
+    rune = (rune << 6) | (b & 0x3F);
+  }
+  if (rune < min || rune > 0x10FFFF || (rune >= 0xD800 && rune <= 0xDFFF)) return 0;
+  return len;
+}
+
+void appendHex(std::string& out, const char* prefix, unsigned value, int width) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%s%0*x", prefix, width, value);
+  out += buf;
+}
+
+}  // namespace
+
+void AppendQuoted(std::string& out, std::string_view text) {
+  out += '"';
+  while (!text.empty()) {
+    char32_t rune = 0;
+    std::size_t len = decodeUtf8(text, rune);
+    if (len == 0) {
+      appendHex(out, "\\x", static_cast<unsigned char>(text[0]), 2);
+      text.remove_prefix(1);
+      continue;
+    }
+    switch (rune) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\a': out += "\\a"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      case '\v': out += "\\v"; break;
+      default:
+        if (rune < 0x20 || rune == 0x7F) {
+          appendHex(out, "\\x", static_cast<unsigned>(rune), 2);
+        } else if (rune >= 0x80 && rune < 0xA0) {
+          appendHex(out, "\\u", static_cast<unsigned>(rune), 4);
+        } else {
+          out.append(text.substr(0, len));
+        }
+    }
+    text.remove_prefix(len);
+  }
+  out += '"';
+}
+
+std::string Quote(std::string_view text) {
+  std::string out;
+  AppendQuoted(out, text);
+  return out;
+}
+
+std::string FormatReal(double value) {
+  char buf[400];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+  if (ec != std::errc()) return "NaN";
+  return std::string(buf, end);
+}
+
+void FormatArg::AppendValue(std::string& out) const {
+  switch (kind_) {
+    case Kind::Text: out.append(text_); break;
+    case Kind::Signed: out += std::to_string(int_); break;
+    case Kind::Unsigned: out += std::to_string(uint_); break;
+    case Kind::Real: out += FormatReal(real_); break;
+    case Kind::Flag: out += int_ != 0 ? "true" : "false"; break;
+    case Kind::Err: out += error_->message(); break;
+  }
+}
+
+std::string Format(std::string_view tmpl, std::initializer_list<FormatArg> args) {
+  std::string out;
+  out.reserve(tmpl.size() + 32);
+  const FormatArg* next = args.begin();
+  for (std::size_t i = 0; i < tmpl.size(); ++i) {
+    char c = tmpl[i];
+    if (c != '%' || i + 1 == tmpl.size()) {
+      out += c;
+      continue;
+    }
+    char verb = tmpl[++i];
+    if (verb == '%') {
+      out += '%';
+      continue;
+    }
+    if (next == args.end()) {
+      out += "%!";
+      out += verb;
+      out += "(MISSING)";
+      continue;
+    }
+    const FormatArg& arg = *next++;
+    if (verb == 'q' && arg.IsText()) {
+      AppendQuoted(out, arg.text());
+    } else if (verb == 'q') {
+      std::string plain;
+      arg.AppendValue(plain);
+      AppendQuoted(out, plain);
+    } else {
+      arg.AppendValue(out);
+    }
+  }
+  return out;
+}
+
+Error ErrorfArgs(std::string_view tmpl, std::initializer_list<FormatArg> args) {
+  std::string text = Format(tmpl, args);
+  // The cause is the argument that fills the first %w.
+  const FormatArg* arg = args.begin();
+  for (std::size_t i = 0; i + 1 < tmpl.size() && arg != args.end(); ++i) {
+    if (tmpl[i] != '%') continue;
+    char verb = tmpl[++i];
+    if (verb == '%') continue;
+    if (verb == 'w' && arg->error() != nullptr) {
+      return Error(std::move(text), std::make_shared<const Error>(*arg->error()));
+    }
+    ++arg;
+  }
+  return Error(std::move(text));
+}
+
+}  // namespace vexmar::base
