@@ -26,7 +26,7 @@ hyperfine_ms() {
   cmd=$(printf '%q ' "$@")
   hyperfine --shell=none --warmup 3 --runs "${HYPERFINE_RUNS:-30}" --style none \
     --export-json "$json" "$cmd" >/dev/null
-  python3 -c 'import json,sys; print(f"{json.load(open(sys.argv[1]))["results"][0]["mean"]*1e3:.4g}")' "$json"
+  python3 -c 'import json, sys; print("%.4g" % (json.load(open(sys.argv[1]))["results"][0]["mean"] * 1e3))' "$json"
 }
 
 # Prints one table row. Arguments: figure, measured value, unit, the floor or peer measured in
