@@ -1,8 +1,16 @@
 #include "logger/sampler.hpp"
 
+#include <cstdlib>
+#include <new>
+
 namespace vexmar::logger {
 
-Sampler::Sampler() : counters_(std::make_unique<Counter[]>(kLevels * kBuckets)) {}
+Sampler::Sampler()
+    : counters_(static_cast<Counter*>(std::calloc(kLevels * kBuckets, sizeof(Counter)))) {
+  if (!counters_) throw std::bad_alloc();
+}
+
+void Sampler::FreeDeleter::operator()(Counter* counters) const { std::free(counters); }
 
 std::size_t Sampler::Bucket(std::string_view message) {
   std::uint32_t hash = 2166136261u;
@@ -14,15 +22,17 @@ std::size_t Sampler::Bucket(std::string_view message) {
 }
 
 std::int64_t Sampler::countEntry(Counter& counter, std::int64_t now_ns) {
-  std::int64_t window_end = counter.window_end_ns.load();
-  if (now_ns < window_end) return counter.count.fetch_add(1) + 1;
+  std::atomic_ref<std::int64_t> count(counter.count);
+  std::atomic_ref<std::int64_t> end(counter.window_end_ns);
+  std::int64_t window_end = end.load();
+  if (now_ns < window_end) return count.fetch_add(1) + 1;
   // The window is over: whoever swaps in the new end restarts the count; a loser of that
   // race counts into the window the winner opened.
-  if (counter.window_end_ns.compare_exchange_strong(window_end, now_ns + kWindowNs)) {
-    counter.count.store(1);
+  if (end.compare_exchange_strong(window_end, now_ns + kWindowNs)) {
+    count.store(1);
     return 1;
   }
-  return counter.count.fetch_add(1) + 1;
+  return count.fetch_add(1) + 1;
 }
 
 bool Sampler::Admit(std::size_t level, std::string_view message, std::int64_t now_ns) {
