@@ -133,13 +133,14 @@ void appendSingleQuoted(std::string& out, std::string_view text) {
 }
 
 // "|", an indentation digit when the first line starts with a blank or is empty, and the
-// chomping mark: "-" without a final line break, none for one, "+" for more.
+// chomping mark: "-" without a final line break, none for one, "+" for more or for a text
+// of line breaks only.
 void appendLiteral(std::string& out, std::string_view text, int indent) {
   out += '|';
   if (text.front() == ' ' || text.front() == '\n') out += '2';
   if (text.back() != '\n') {
     out += '-';
-  } else if (text.size() >= 2 && text[text.size() - 2] == '\n') {
+  } else if (text.size() == 1 || text[text.size() - 2] == '\n') {
     out += '+';
   }
   out += '\n';
