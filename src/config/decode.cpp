@@ -1,0 +1,176 @@
+// Settings tree to Config, converting values leniently and gathering every fault.
+#include <string>
+#include <vector>
+
+#include "base/format.hpp"
+#include "config/config.hpp"
+
+namespace vexmar::config {
+
+namespace {
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+// The value for field `key`: an exact key first, then one differing only in letter case.
+Node* findField(NodeMap& map, std::string_view key) {
+  for (auto& [name, value] : map) {
+    if (name == key) return &value;
+  }
+  for (auto& [name, value] : map) {
+    if (equalsIgnoringCase(name, key)) return &value;
+  }
+  return nullptr;
+}
+
+std::string joinPath(std::string_view parent, std::string_view key) {
+  std::string path(parent);
+  if (!path.empty()) path += '.';
+  path.append(key);
+  return path;
+}
+
+class Decoder {
+ public:
+  void Decode(NodeMap& map, Config& out) {
+    field(map, "", "dir_white_list", out.dir_white_list);
+    field(map, "", "file_white_list", out.file_white_list);
+    field(map, "", "scan_recurve", out.scan_recurve);
+    field(map, "", "print_same", out.print_same);
+    field(map, "", "dirs", out.dirs);
+    field(map, "", "output_format", out.output_format);
+    field(map, "", "base_image", out.base_image);
+    field(map, "", "base_nfs_server", out.base_nfs_server);
+    field(map, "", "tmp_dir", out.tmp_dir);
+    field(map, "", "AI", out.AI);
+  }
+  const std::vector<std::string>& faults() const { return faults_; }
+
+ private:
+  template <typename T>
+  void field(NodeMap& map, std::string_view parent, std::string_view key, T& out) {
+    if (Node* value = findField(map, key)) convert(*value, joinPath(parent, key), out);
+  }
+
+  void fields(NodeMap& map, const std::string& path, WhiteList& out) {
+    field(map, path, "regexs", out.regexs);
+  }
+  void fields(NodeMap& map, const std::string& path, BaseNfsServer& out) {
+    field(map, path, "url", out.url);
+    field(map, path, "remote_dir", out.remote_dir);
+    field(map, path, "mount_point", out.mount_point);
+  }
+  void fields(NodeMap& map, const std::string& path, AI& out) {
+    field(map, path, "enable", out.enable);
+    field(map, path, "proxy", out.proxy);
+  }
+
+  template <typename Record>
+  void convert(Node& value, const std::string& path, Record& out) {
+    if (value.IsNull()) return;
+    if (!value.IsMap()) {
+      faults_.push_back(
+          base::Sprintf("'%s' expected a map, got '%s'", path, KindName(value.kind())));
+      return;
+    }
+    fields(value.map(), path, out);
+  }
+
+  void convert(Node& value, const std::string& path, std::string& out) {
+    switch (value.kind()) {
+      case Node::Kind::Null: out.clear(); break;
+      case Node::Kind::Bool: out.assign(1, value.flag() ? '1' : '0'); break;
+      case Node::Kind::Int: out = std::to_string(value.integer()); break;
+      case Node::Kind::Real: out = base::FormatReal(value.real()); break;
+      case Node::Kind::Text: out = std::move(value.text()); break;
+      case Node::Kind::List:
+      case Node::Kind::Map: unconvertible(value, path, "string"); break;
+    }
+  }
+
+  void convert(Node& value, const std::string& path, bool& out) {
+    switch (value.kind()) {
+      case Node::Kind::Null: out = false; break;
+      case Node::Kind::Bool: out = value.flag(); break;
+      case Node::Kind::Int: out = value.integer() != 0; break;
+      case Node::Kind::Real: out = value.real() != 0; break;
+      case Node::Kind::Text: parseFlag(value.text(), path, out); break;
+      case Node::Kind::List:
+      case Node::Kind::Map: unconvertible(value, path, "bool"); break;
+    }
+  }
+
+  void convert(Node& value, const std::string& path, std::vector<std::string>& out) {
+    out.clear();
+    if (value.kind() == Node::Kind::List) {
+      out.resize(value.list().size());
+      for (std::size_t i = 0; i < out.size(); ++i) {
+        convert(value.list()[i], base::Sprintf("%s[%d]", path, i), out[i]);
+      }
+    } else if (value.kind() == Node::Kind::Text) {
+      splitAtCommas(value.text(), out);
+    } else if (value.IsMap() && value.map().empty()) {
+      // An empty mapping stands for an empty list.
+    } else if (!value.IsNull()) {
+      out.resize(1);
+      convert(value, base::Sprintf("%s[0]", path), out[0]);
+    }
+  }
+
+  static void splitAtCommas(std::string_view text, std::vector<std::string>& out) {
+    if (text.empty()) return;
+    for (std::size_t comma = text.find(','); comma != std::string_view::npos;
+         comma = text.find(',')) {
+      out.emplace_back(text.substr(0, comma));
+      text.remove_prefix(comma + 1);
+    }
+    out.emplace_back(text);
+  }
+
+  void parseFlag(std::string_view text, const std::string& path, bool& out) {
+    for (std::string_view word : {"1", "t", "T", "TRUE", "true", "True"}) {
+      if (text == word) {
+        out = true;
+        return;
+      }
+    }
+    for (std::string_view word : {"", "0", "f", "F", "FALSE", "false", "False"}) {
+      if (text == word) {
+        out = false;
+        return;
+      }
+    }
+    faults_.push_back(base::Sprintf("cannot parse '%s' as bool: %s", path,
+                                    base::Sprintf("strconv.ParseBool: parsing %q: invalid syntax", text)));
+  }
+
+  void unconvertible(const Node& value, const std::string& path, std::string_view type) {
+    faults_.push_back(base::Sprintf("'%s' expected type '%s', got unconvertible type '%s', value: '%v'",
+                                    path, type, KindName(value.kind()), ValueText(value)));
+  }
+
+  std::vector<std::string> faults_;
+};
+
+}  // namespace
+
+base::Result<Config> DecodeConfig(Node settings) {
+  Config config;
+  Decoder decoder;
+  if (settings.IsMap()) decoder.Decode(settings.map(), config);
+  if (decoder.faults().empty()) return config;
+  std::string joined;
+  for (const std::string& fault : decoder.faults()) {
+    if (!joined.empty()) joined += '\n';
+    joined += fault;
+  }
+  return base::Errorf("decoding failed due to the following error(s):\n\n%w", base::Error(joined));
+}
+
+}  // namespace vexmar::config

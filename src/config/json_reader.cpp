@@ -1,0 +1,134 @@
+// JSON text to a Node tree through nlohmann's event interface, so depth stays bounded.
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "base/format.hpp"
+#include "config/parsers.hpp"
+
+namespace vexmar::config {
+
+namespace {
+
+class JsonBuilder : public nlohmann::json_sax<nlohmann::json> {
+ public:
+  bool null() override { return put(Node()); }
+  bool boolean(bool value) override { return put(Node(value)); }
+  bool number_integer(number_integer_t value) override {
+    return put(Node(static_cast<std::int64_t>(value)));
+  }
+  bool number_unsigned(number_unsigned_t value) override {
+    if (value <= static_cast<std::uint64_t>(INT64_MAX)) {
+      return put(Node(static_cast<std::int64_t>(value)));
+    }
+    return put(Node(static_cast<double>(value)));
+  }
+  bool number_float(number_float_t value, const string_t& /*text*/) override {
+    return put(Node(static_cast<double>(value)));
+  }
+  bool string(string_t& value) override { return put(Node(std::move(value))); }
+  bool binary(binary_t& /*value*/) override { return put(Node()); }
+  bool start_object(std::size_t /*size*/) override { return open(Node(NodeMap{})); }
+  bool end_object() override { return close(); }
+  bool start_array(std::size_t /*size*/) override { return open(Node(NodeList{})); }
+  bool end_array() override { return close(); }
+  bool key(string_t& value) override {
+    keys_.back() = std::move(value);
+    return true;
+  }
+  bool parse_error(std::size_t /*position*/, const std::string& /*last_token*/,
+                   const nlohmann::detail::exception& ex) override {
+    error_ = ex.what();
+    // Drop the library's "[json.exception.parse_error.101] " tag; the rest says what is wrong.
+    if (auto end = error_.find("] "); error_.starts_with("[json.exception.") && end != std::string::npos) {
+      error_.erase(0, end + 2);
+    }
+    return false;
+  }
+
+  Node& root() { return root_; }
+  const std::string& error() const { return error_; }
+
+ private:
+  bool open(Node node) {
+    if (stack_.size() >= static_cast<std::size_t>(kMaxDepth)) {
+      error_ = base::Sprintf("nesting deeper than %d levels", kMaxDepth);
+      return false;
+    }
+    stack_.push_back(std::move(node));
+    keys_.emplace_back();
+    indexes_.emplace_back();
+    return true;
+  }
+  bool close() {
+    Node node = std::move(stack_.back());
+    stack_.pop_back();
+    keys_.pop_back();
+    indexes_.pop_back();
+    return put(std::move(node));
+  }
+  bool put(Node value) {
+    if (stack_.empty()) {
+      root_ = std::move(value);
+      return true;
+    }
+    Node& parent = stack_.back();
+    if (parent.kind() == Node::Kind::List) {
+      parent.list().push_back(std::move(value));
+      return true;
+    }
+    // A repeated key keeps its last value, in the place of its first.
+    NodeMap& map = parent.map();
+    auto& index = indexes_.back();
+    const std::string& key = keys_.back();
+    std::size_t at = map.size();
+    if (map.size() < 16) {
+      for (std::size_t i = 0; i < map.size(); ++i) {
+        if (map[i].first == key) at = i;
+      }
+    } else {
+      if (index.empty()) {
+        for (std::size_t i = 0; i < map.size(); ++i) index.emplace(map[i].first, i);
+      }
+      auto [it, inserted] = index.emplace(key, map.size());
+      at = it->second;
+    }
+    if (at < map.size()) {
+      map[at].second = std::move(value);
+    } else {
+      map.emplace_back(std::move(keys_.back()), std::move(value));
+    }
+    return true;
+  }
+
+  std::vector<Node> stack_;
+  std::vector<std::string> keys_;
+  // Key positions of large objects, so repeated keys are found without a scan.
+  std::vector<std::unordered_map<std::string, std::size_t>> indexes_;
+  Node root_;
+  std::string error_;
+};
+
+}  // namespace
+
+base::Result<Node> ParseJson(std::string_view text) {
+  if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) return Node(NodeMap{});
+  JsonBuilder builder;
+  bool ok = false;
+  try {
+    ok = nlohmann::json::sax_parse(text, &builder);
+  } catch (const std::exception& ex) {
+    return base::Error(base::Sprintf("json: %s", ex.what()));
+  }
+  if (!ok) return base::Error(base::Sprintf("json: %s", builder.error()));
+  Node& root = builder.root();
+  if (!root.IsMap()) {
+    return base::Error(
+        base::Sprintf("json: the top level must be an object, not %s", KindPhrase(root.kind())));
+  }
+  return std::move(root);
+}
+
+}  // namespace vexmar::config

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace vexmar::config {
+
+class Node;
+// A mapping keeps its entries in document order.
+using NodeMap = std::vector<std::pair<std::string, Node>>;
+using NodeList = std::vector<Node>;
+
+// One value of a parsed configuration: null, flag, integer, real, text, list or mapping.
+class Node {
+ public:
+  enum class Kind { Null, Bool, Int, Real, Text, List, Map };
+
+  Node() = default;
+  explicit Node(bool flag) : value_(flag) {}
+  explicit Node(std::int64_t integer) : value_(integer) {}
+  explicit Node(double real) : value_(real) {}
+  explicit Node(std::string text) : value_(std::move(text)) {}
+  explicit Node(NodeList list) : value_(std::move(list)) {}
+  explicit Node(NodeMap map) : value_(std::move(map)) {}
+
+  Kind kind() const { return static_cast<Kind>(value_.index()); }
+  bool IsNull() const { return kind() == Kind::Null; }
+  bool IsMap() const { return kind() == Kind::Map; }
+
+  bool flag() const { return std::get<bool>(value_); }
+  std::int64_t integer() const { return std::get<std::int64_t>(value_); }
+  double real() const { return std::get<double>(value_); }
+  const std::string& text() const { return std::get<std::string>(value_); }
+  std::string& text() { return std::get<std::string>(value_); }
+  const NodeList& list() const { return std::get<NodeList>(value_); }
+  NodeList& list() { return std::get<NodeList>(value_); }
+  const NodeMap& map() const { return std::get<NodeMap>(value_); }
+  NodeMap& map() { return std::get<NodeMap>(value_); }
+
+  // The entry under `key`, compared exactly, or null when there is none.
+  const Node* Find(std::string_view key) const;
+  Node* Find(std::string_view key);
+
+  bool operator==(const Node&) const = default;
+
+ private:
+  std::variant<std::monostate, bool, std::int64_t, double, std::string, NodeList, NodeMap> value_;
+};
+
+// The short name of a kind as decode messages print it: string, bool, int, float64, slice, map.
+std::string_view KindName(Node::Kind kind);
+// The default text form of a value: texts as they are, lists "[a b]", mappings "map[k:v]".
+std::string ValueText(const Node& node);
+
+}  // namespace vexmar::config

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "config/node.hpp"
+
+namespace vexmar::config {
+
+// Whether the leaf values of a parsed file may be replaced from APP_ environment variables.
+enum class EnvOverrides { Off, On };
+
+// The variable that overrides `key`: "APP_" and the key upper-cased, "." turned into "_".
+std::string EnvKey(std::string_view key);
+
+// Lower-cases every key of `node` at every level, mappings inside lists included. Of keys
+// that then coincide, the later one's value wins, kept in the place of the first.
+void LowerCaseKeys(Node& node);
+
+// Turns a parsed, lower-cased mapping into the settings to decode: each leaf (a key holding
+// a list, scalar or null) takes its value from the environment when `env` is On, else from
+// the file; leaves without a value and mappings left empty are dropped; dotted keys such
+// as "ai.enable" are nested under their parents.
+void ResolveLeaves(Node& root, EnvOverrides env);
+
+}  // namespace vexmar::config

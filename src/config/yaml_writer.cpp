@@ -1,0 +1,243 @@
+#include "config/yaml_writer.hpp"
+
+#include <cstdio>
+#include <vector>
+
+#include "config/yaml_scalar.hpp"
+
+namespace vexmar::config {
+
+namespace {
+
+enum class Style { Plain, SingleQuoted, DoubleQuoted, Literal };
+
+// Length of the valid UTF-8 sequence at `i` and its code point, or 0 when it is invalid.
+std::size_t decodeRune(std::string_view s, std::size_t i, char32_t& rune) {
+  const auto b0 = static_cast<unsigned char>(s[i]);
+  std::size_t len = b0 < 0x80 ? 1 : (b0 & 0xE0) == 0xC0 ? 2 : (b0 & 0xF0) == 0xE0 ? 3
+                                  : (b0 & 0xF8) == 0xF0 ? 4 : 0;
+  if (len == 0 || i + len > s.size()) return 0;
+  rune = len == 1 ? b0 : len == 2 ? (b0 & 0x1F) : len == 3 ? (b0 & 0x0F) : (b0 & 0x07);
+  for (std::size_t k = 1; k < len; ++k) {
+    const auto b = static_cast<unsigned char>(s[i + k]);
+    if ((b & 0xC0) != 0x80) return 0;
+    rune = (rune << 6) | (b & 0x3F);
+  }
+  static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (rune < kMin[len] || rune > 0x10FFFF || (rune >= 0xD800 && rune <= 0xDFFF)) return 0;
+  return len;
+}
+
+// Characters that may stand as they are in any YAML scalar; line feed is handled apart.
+// NEL, LS and PS count as line breaks to YAML readers, so they are escaped too.
+bool isPrintable(char32_t rune) {
+  return (rune >= 0x20 && rune <= 0x7E) || (rune >= 0xA0 && rune <= 0xD7FF && rune != 0x2028 &&
+                                            rune != 0x2029) ||
+         (rune >= 0xE000 && rune <= 0xFFFD && rune != 0xFEFF) || rune >= 0x10000;
+}
+
+// True when the text holds a tab, a control character, another non-printable one or bytes
+// that are not UTF-8: only double quotes with escapes can carry those.
+bool needsEscapes(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    char32_t rune = 0;
+    std::size_t len = decodeRune(text, i, rune);
+    if (len == 0 || (rune != '\n' && !isPrintable(rune))) return true;
+    i += len;
+  }
+  return false;
+}
+
+bool startsWithAny(std::string_view text, std::string_view chars) {
+  return !text.empty() && chars.find(text[0]) != std::string_view::npos;
+}
+
+// Syntax that a plain scalar cannot carry in block context.
+bool plainSyntaxForbidden(std::string_view text) {
+  if (startsWithAny(text, "!\"#%&'*,>@[]`{}|")) return true;
+  if (startsWithAny(text, "-?:") && (text.size() == 1 || text[1] == ' ')) return true;
+  if (text.starts_with("---") || text.starts_with("...")) return true;
+  if (text.find(": ") != std::string_view::npos || text.find(" #") != std::string_view::npos) {
+    return true;
+  }
+  return text.back() == ':' || text.front() == ' ' || text.back() == ' ';
+}
+
+Style chooseStyle(std::string_view text) {
+  if (needsEscapes(text)) return Style::DoubleQuoted;
+  if (text.find('\n') != std::string_view::npos) {
+    // A literal block cannot keep a blank before a line break or at the very end.
+    bool blankAtLineEnd = text.back() == ' ' || text.find(" \n") != std::string_view::npos;
+    return blankAtLineEnd ? Style::DoubleQuoted : Style::Literal;
+  }
+  if (text.empty() || PlainReadsAsOther(text)) return Style::DoubleQuoted;
+  if (plainSyntaxForbidden(text)) return Style::SingleQuoted;
+  return Style::Plain;
+}
+
+void appendEscape(std::string& out, const char* format, unsigned value) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, format, value);
+  out += buf;
+}
+
+void appendDoubleQuoted(std::string& out, std::string_view text) {
+  out += '"';
+  for (std::size_t i = 0; i < text.size();) {
+    char32_t rune = 0;
+    std::size_t len = decodeRune(text, i, rune);
+    if (len == 0) {
+      // Not UTF-8: the byte is kept as its value, the closest YAML can carry.
+      appendEscape(out, "\\x%02x", static_cast<unsigned char>(text[i]));
+      ++i;
+      continue;
+    }
+    switch (rune) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\0': out += "\\0"; break;
+      case '\a': out += "\\a"; break;
+      case '\b': out += "\\b"; break;
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\v': out += "\\v"; break;
+      case '\f': out += "\\f"; break;
+      case '\r': out += "\\r"; break;
+      case 0x1B: out += "\\e"; break;
+      case 0x85: out += "\\N"; break;
+      case 0x2028: out += "\\L"; break;
+      case 0x2029: out += "\\P"; break;
+      default:
+        if (isPrintable(rune)) {
+          out.append(text.substr(i, len));
+        } else if (rune <= 0xFF) {
+          appendEscape(out, "\\x%02x", static_cast<unsigned>(rune));
+        } else if (rune <= 0xFFFF) {
+          appendEscape(out, "\\u%04x", static_cast<unsigned>(rune));
+        } else {
+          appendEscape(out, "\\U%08x", static_cast<unsigned>(rune));
+        }
+    }
+    i += len;
+  }
+  out += '"';
+}
+
+void appendSingleQuoted(std::string& out, std::string_view text) {
+  out += '\'';
+  for (char c : text) {
+    if (c == '\'') out += '\'';
+    out += c;
+  }
+  out += '\'';
+}
+
+// "|", an indentation digit when the first line starts with a blank or is empty, and the
+// chomping mark: "-" without a final line break, none for one, "+" for more or for a text
+// of line breaks only.
+void appendLiteral(std::string& out, std::string_view text, int indent) {
+  out += '|';
+  if (text.front() == ' ' || text.front() == '\n') out += '2';
+  if (text.back() != '\n') {
+    out += '-';
+  } else if (text.size() == 1 || text[text.size() - 2] == '\n') {
+    out += '+';
+  }
+  out += '\n';
+  const std::string margin(static_cast<std::size_t>(indent + 2), ' ');
+  bool lineStart = true;
+  for (char c : text) {
+    if (c == '\n') {
+      out += '\n';
+      lineStart = true;
+      continue;
+    }
+    if (lineStart) out += margin;
+    lineStart = false;
+    out += c;
+  }
+  // The caller ends the line; a text ending in a break has ended it already.
+  if (text.back() == '\n') out.pop_back();
+}
+
+class Writer {
+ public:
+  std::string Take() { return std::move(out_); }
+
+  void Text(int indent, std::string_view key, std::string_view value) {
+    keyLine(indent, key);
+    out_ += ' ';
+    appendText(value, indent);
+    out_ += '\n';
+  }
+  void Flag(int indent, std::string_view key, bool value) {
+    keyLine(indent, key);
+    out_ += value ? " true\n" : " false\n";
+  }
+  void List(int indent, std::string_view key, const std::vector<std::string>& items) {
+    keyLine(indent, key);
+    if (items.empty()) {
+      out_ += " []\n";
+      return;
+    }
+    out_ += '\n';
+    for (const std::string& item : items) {
+      out_.append(static_cast<std::size_t>(indent + 2), ' ');
+      out_ += "- ";
+      appendText(item, indent + 2);
+      out_ += '\n';
+    }
+  }
+  // The key of a nested record, alone on its line.
+  void Record(int indent, std::string_view key) {
+    keyLine(indent, key);
+    out_ += '\n';
+  }
+
+ private:
+  void keyLine(int indent, std::string_view key) {
+    out_.append(static_cast<std::size_t>(indent), ' ');
+    appendText(key, indent);
+    out_ += ':';
+  }
+  void appendText(std::string_view text, int indent) { out_ += YamlText(text, indent); }
+
+  std::string out_;
+};
+
+}  // namespace
+
+std::string YamlText(std::string_view text, int indent) {
+  std::string out;
+  switch (chooseStyle(text)) {
+    case Style::Plain: out.append(text); break;
+    case Style::SingleQuoted: appendSingleQuoted(out, text); break;
+    case Style::DoubleQuoted: appendDoubleQuoted(out, text); break;
+    case Style::Literal: appendLiteral(out, text, indent); break;
+  }
+  return out;
+}
+
+base::Result<std::string> WriteYaml(const Config& config) {
+  Writer w;
+  w.Record(0, "dir_white_list");
+  w.List(2, "regexs", config.dir_white_list.regexs);
+  w.Record(0, "file_white_list");
+  w.List(2, "regexs", config.file_white_list.regexs);
+  w.Flag(0, "scan_recurve", config.scan_recurve);
+  w.Flag(0, "print_same", config.print_same);
+  w.List(0, "dirs", config.dirs);
+  w.List(0, "output_format", config.output_format);
+  w.Text(0, "base_image", config.base_image);
+  w.Record(0, "base_nfs_server");
+  w.Text(2, "url", config.base_nfs_server.url);
+  w.Text(2, "remote_dir", config.base_nfs_server.remote_dir);
+  w.Text(2, "mount_point", config.base_nfs_server.mount_point);
+  w.Text(0, "tmp_dir", config.tmp_dir);
+  w.Record(0, "AI");
+  w.Flag(2, "enable", config.AI.enable);
+  w.Text(2, "proxy", config.AI.proxy);
+  return w.Take();
+}
+
+}  // namespace vexmar::config
