@@ -1,0 +1,25 @@
+#pragma once
+
+#include <mutex>
+#include <string_view>
+
+namespace vexmar::logger {
+
+// A file descriptor with its own lock, so lines of concurrent callers never interleave.
+class LockedWriter {
+ public:
+  explicit LockedWriter(int fd) : fd_(fd) {}
+
+  // Writes all of `bytes` while holding the lock; 0 on success, else the errno of the
+  // failed write.
+  int Write(std::string_view bytes);
+  // Asks the system to commit the descriptor to its device; failures (terminals, pipes)
+  // are ignored.
+  void Sync();
+
+ private:
+  int fd_;
+  std::mutex mutex_;
+};
+
+}  // namespace vexmar::logger
