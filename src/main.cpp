@@ -1,6 +1,25 @@
-#include <cstdio>
+#include "base/runtime.hpp"
+#include "cli/root.hpp"
+#include "comparator/configfile_comparator.hpp"
 
-int main() {
-  std::puts("vexmar");
+namespace {
+
+// Memory the process manages itself may grow to 200 MiB before allocations fail.
+constexpr std::uint64_t kMemorySoftLimit = 209'715'200;
+// Half of the allocator's default 128 KiB: freed heap goes back to the system twice as early.
+constexpr std::uint64_t kHeapTrimThreshold = 64 * 1024;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  vexmar::comparator::Init();
+  vexmar::cli::Init();
+
+  vexmar::base::CountAvailableProcessors();
+  // Best effort: a host that refuses the limit still runs the command.
+  static_cast<void>(vexmar::base::SetMemorySoftLimit(kMemorySoftLimit));
+  vexmar::base::SetHeapTrimThreshold(kHeapTrimThreshold);
+
+  vexmar::cli::Start(argc, argv);
   return 0;
 }

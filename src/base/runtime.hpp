@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+
+#include "base/result.hpp"
+
+namespace vexmar::base {
+
+// Counts the processors in the process's affinity set; later calls to AvailableProcessors
+// return this count.
+void CountAvailableProcessors();
+// The count taken by CountAvailableProcessors (counted now if it never ran); at least 1.
+int AvailableProcessors();
+
+// Sets how many threads may run the program's code at once; worker pools read it.
+void SetParallelismLimit(int limit);
+// The limit set last; the processor count until one is set.
+int ParallelismLimit();
+
+// Caps the process's data segment (heap and private mappings) at `bytes` through the soft
+// resource limit; the hard limit stays, so the process could raise it again deliberately.
+Result<void> SetMemorySoftLimit(std::uint64_t bytes);
+// Makes the allocator hand freed memory back to the system once the free space at the top of
+// the heap reaches `bytes`, instead of letting that threshold grow with use.
+void SetHeapTrimThreshold(std::uint64_t bytes);
+
+}  // namespace vexmar::base

@@ -1,0 +1,66 @@
+#include "cli/root.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "base/runtime.hpp"
+#include "cli/check_diff.hpp"
+#include "cli/generate_config.hpp"
+#include "cli/list_suported_imgs.hpp"
+#include "cli/version.hpp"
+#include "command/execute.hpp"
+#include "logger/logger.hpp"
+
+namespace vexmar::cli {
+namespace {
+
+void rootPreRun(command::Command& /*cmd*/, const command::Words& /*words*/) {
+  logger::InitLogger();
+  // Leave one processor to the rest of the host.
+  int limit = std::max(1, base::AvailableProcessors() - 1);
+  base::SetParallelismLimit(limit);
+  logger::sugaredLogger->Infof("Set GOMAXPROCS to %d", limit);
+}
+
+void rootPostRun(command::Command& /*cmd*/, const command::Words& /*words*/) {
+  logger::CloseLogger();
+}
+
+}  // namespace
+
+command::Command rootCmd{
+    .use = "vexmar",
+    .short_desc = "vexmar is a tool for analyzing user programs' intrusive modifications to the OS",
+    .pre_run = rootPreRun,
+    .post_run = rootPostRun,
+};
+
+command::Flag ConfigFlag() {
+  return {.name = "config",
+          .shorthand = 'c',
+          .kind = command::FlagKind::Text,
+          .usage = "Path to config file",
+          .persistent = true,
+          .required = true};
+}
+
+void Init() {
+  if (!rootCmd.children.empty()) return;
+  AttachCheckDiffCmd(rootCmd);
+  AttachGenerateConfigCmd(rootCmd);
+  AttachListSuportedImgCmd(rootCmd);
+  AttachVersionCmd(rootCmd);
+}
+
+void Start(int argc, char** argv) {
+  command::Words args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  base::Result<void> ran = command::Execute(rootCmd, args);
+  if (ran) return;
+  std::string line = "Error: " + ran.error().message() + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::exit(1);
+}
+
+}  // namespace vexmar::cli

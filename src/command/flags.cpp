@@ -1,0 +1,141 @@
+#include "command/flags.hpp"
+
+#include <array>
+
+#include "base/format.hpp"
+
+namespace vexmar::command {
+namespace {
+
+using WordIter = Words::const_iterator;
+
+// Parses a switch's explicit value the way the usual boolean spellings read.
+bool parseSwitch(std::string_view text, bool& on) {
+  static constexpr std::array<std::string_view, 6> kTrue{"1", "t", "T", "TRUE", "true", "True"};
+  static constexpr std::array<std::string_view, 6> kFalse{"0", "f", "F", "FALSE", "false", "False"};
+  for (std::string_view word : kTrue) {
+    if (text == word) return on = true;
+  }
+  for (std::string_view word : kFalse) {
+    if (text == word) return !(on = false);
+  }
+  return false;
+}
+
+base::Result<void> setFlag(Flag& flag, std::string_view value) {
+  if (flag.kind == FlagKind::Text) {
+    flag.value = value;
+  } else if (!parseSwitch(value, flag.on)) {
+    std::string name;
+    if (flag.shorthand != 0) name = std::string("-") + flag.shorthand + ", ";
+    name += "--";
+    name += flag.name;
+    return base::Errorf("invalid argument %q for %q flag: strconv.ParseBool: parsing %q: invalid syntax",
+                        value, name, value);
+  }
+  flag.changed = true;
+  return {};
+}
+
+// `--name`, `--name=value` or `--name value`; `next` advances past a value taken from it.
+base::Result<void> parseLong(Command& cmd, std::string_view word, WordIter& next, WordIter end) {
+  std::string_view name = word.substr(2);
+  if (name.empty() || name[0] == '-' || name[0] == '=') {
+    return base::Errorf("bad flag syntax: %s", word);
+  }
+  std::size_t equals = name.find('=');
+  Flag* flag = cmd.LookupFlag(name.substr(0, equals));
+  if (flag == nullptr) return base::Errorf("unknown flag: --%s", name.substr(0, equals));
+  if (equals != std::string_view::npos) return setFlag(*flag, name.substr(equals + 1));
+  if (flag->kind == FlagKind::Switch) return setFlag(*flag, "true");
+  if (next == end) return base::Errorf("flag needs an argument: %s", word);
+  return setFlag(*flag, *next++);
+}
+
+// One letter of a `-abc` group; returns how many letters of `letters` it used up.
+base::Result<std::size_t> parseShort(Command& cmd, std::string_view letters, WordIter& next,
+                                     WordIter end) {
+  Flag* flag = cmd.LookupShorthand(letters[0]);
+  std::string quoted;
+  if (flag == nullptr) {
+    AppendQuotedChar(quoted, static_cast<unsigned char>(letters[0]));
+    return base::Errorf("unknown shorthand flag: %s in -%s", quoted, letters);
+  }
+  base::Result<void> set;
+  std::size_t used = letters.size();
+  if (letters.size() > 2 && letters[1] == '=') {
+    set = setFlag(*flag, letters.substr(2));
+  } else if (flag->kind == FlagKind::Switch) {
+    set = setFlag(*flag, "true");
+    used = 1;
+  } else if (letters.size() > 1) {
+    set = setFlag(*flag, letters.substr(1));
+  } else if (next != end) {
+    set = setFlag(*flag, *next++);
+  } else {
+    AppendQuotedChar(quoted, static_cast<unsigned char>(letters[0]));
+    return base::Errorf("flag needs an argument: %s in -%s", quoted, letters);
+  }
+  if (!set) return set.error();
+  return used;
+}
+
+}  // namespace
+
+base::Result<Words> ParseFlags(Command& cmd, const Words& words) {
+  Words positional;
+  for (WordIter it = words.begin(); it != words.end();) {
+    std::string_view word = *it++;
+    if (word.size() < 2 || word[0] != '-') {
+      positional.push_back(word);
+    } else if (word == "--") {
+      positional.insert(positional.end(), it, words.end());
+      break;
+    } else if (word[1] == '-') {
+      base::Result<void> parsed = parseLong(cmd, word, it, words.end());
+      if (!parsed) return parsed.error();
+    } else {
+      for (std::string_view letters = word.substr(1); !letters.empty();) {
+        base::Result<std::size_t> used = parseShort(cmd, letters, it, words.end());
+        if (!used) return used.error();
+        letters.remove_prefix(*used);
+      }
+    }
+  }
+  return positional;
+}
+
+void AppendQuotedChar(std::string& out, unsigned char letter) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += '\'';
+  switch (letter) {
+    case '\a': out += "\\a"; break;
+    case '\b': out += "\\b"; break;
+    case '\f': out += "\\f"; break;
+    case '\n': out += "\\n"; break;
+    case '\r': out += "\\r"; break;
+    case '\t': out += "\\t"; break;
+    case '\v': out += "\\v"; break;
+    case '\'': out += "\\'"; break;
+    case '\\': out += "\\\\"; break;
+    default:
+      if (letter < 0x20 || letter == 0x7f) {
+        out += "\\x";
+        out += kHex[letter >> 4];
+        out += kHex[letter & 15];
+      } else if (letter < 0x80) {
+        out += static_cast<char>(letter);
+      } else if (letter < 0xa1 || letter == 0xad) {
+        // A byte above ASCII reads as the code point of the same number; these are unprintable.
+        out += "\\u00";
+        out += kHex[letter >> 4];
+        out += kHex[letter & 15];
+      } else {
+        out += static_cast<char>(0xc0 | (letter >> 6));
+        out += static_cast<char>(0x80 | (letter & 0x3f));
+      }
+  }
+  out += '\'';
+}
+
+}  // namespace vexmar::command
