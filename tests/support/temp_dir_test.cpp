@@ -1,0 +1,37 @@
+#include "support/temp_dir_test.hpp"
+
+#include <unistd.h>
+
+#include <climits>
+#include <fstream>
+
+#include "utils/fs.hpp"
+
+namespace vexmar::testing {
+
+void TempDirTest::SetUp() {
+  auto made = utils::MakeTempDir("", "vexmar_test_");
+  ASSERT_TRUE(made) << made.error().message();
+  dir_ = *made;
+  char cwd[PATH_MAX];
+  if (::getcwd(cwd, sizeof cwd) != nullptr) old_cwd_ = cwd;
+  ASSERT_EQ(::chdir(dir_.c_str()), 0);
+}
+
+void TempDirTest::TearDown() {
+  if (!old_cwd_.empty()) (void)::chdir(old_cwd_.c_str());
+  if (dir_.empty()) return;
+  auto removed = utils::RemoveAll(dir_);
+  EXPECT_TRUE(removed) << removed.error().message();
+}
+
+void TempDirTest::WriteFile(const std::string& name, const std::string& text) const {
+  std::string path = Path(name);
+  std::string parent = path.substr(0, path.rfind('/'));
+  ASSERT_TRUE(utils::MkdirAll(parent, 0755));
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+  ASSERT_TRUE(out.good()) << path;
+}
+
+}  // namespace vexmar::testing
