@@ -166,7 +166,7 @@ TEST_F(RemoveAllTest, ReportsWhatCouldNotBeRemoved) {
   EXPECT_TRUE(exists("t/locked/f"));
 }
 
-TEST(SystemMountIds, SameMountForADirectoryAndItsChild) {
+TEST(SystemMountIds, DiffersAcrossFileSystems) {
   UniqueFd tmp(::open("/tmp", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   UniqueFd proc(::open("/proc/self", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   auto tmp_id = SystemMountIds().MountIdOf(tmp.get());
