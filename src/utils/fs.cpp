@@ -49,13 +49,23 @@ std::uint32_t randomNumber() {
 
 // The entry's type from readdir, asking the file system only when readdir does not know.
 // Returns false when the entry vanished in between.
-base::Result<bool> entryType(DIR* dir, const dirent& entry, const std::string& path, FileType& type) {
+base::Result<bool> entryType(DIR* dir, const dirent& entry, const std::string& path,
+                             FileType& type) {
   switch (entry.d_type) {
-    case DT_REG: type = FileType::Regular; return true;
-    case DT_DIR: type = FileType::Directory; return true;
-    case DT_LNK: type = FileType::Symlink; return true;
-    case DT_UNKNOWN: break;
-    default: type = FileType::Other; return true;
+    case DT_REG:
+      type = FileType::Regular;
+      return true;
+    case DT_DIR:
+      type = FileType::Directory;
+      return true;
+    case DT_LNK:
+      type = FileType::Symlink;
+      return true;
+    case DT_UNKNOWN:
+      break;
+    default:
+      type = FileType::Other;
+      return true;
   }
   struct stat st;
   if (::fstatat(::dirfd(dir), entry.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {

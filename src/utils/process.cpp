@@ -97,14 +97,17 @@ class SpawnSetup {
         break;
       case Output::Discard:
         if (rc == 0) {
-          rc = ::posix_spawn_file_actions_addopen(&actions_, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+          rc = ::posix_spawn_file_actions_addopen(&actions_, STDOUT_FILENO, "/dev/null", O_WRONLY,
+                                                  0);
         }
-        if (rc == 0) rc = ::posix_spawn_file_actions_adddup2(&actions_, STDOUT_FILENO, STDERR_FILENO);
+        if (rc == 0)
+          rc = ::posix_spawn_file_actions_adddup2(&actions_, STDOUT_FILENO, STDERR_FILENO);
         break;
       case Output::StdoutPipeStderrDiscard:
         if (rc == 0) rc = ::posix_spawn_file_actions_adddup2(&actions_, pipe_write, STDOUT_FILENO);
         if (rc == 0) {
-          rc = ::posix_spawn_file_actions_addopen(&actions_, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+          rc = ::posix_spawn_file_actions_addopen(&actions_, STDERR_FILENO, "/dev/null", O_WRONLY,
+                                                  0);
         }
         break;
     }
@@ -117,7 +120,8 @@ class SpawnSetup {
     ::sigaddset(&pipe_only, SIGPIPE);
     if (rc == 0) rc = ::posix_spawnattr_setsigmask(&attr_, &none);
     if (rc == 0) rc = ::posix_spawnattr_setsigdefault(&attr_, &pipe_only);
-    if (rc == 0) rc = ::posix_spawnattr_setflags(&attr_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    if (rc == 0)
+      rc = ::posix_spawnattr_setflags(&attr_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     return rc;
   }
 

@@ -90,7 +90,8 @@ class Remover {
  private:
   void removeEntry(int parent_fd, const Place& parent, const char* name, unsigned char type,
                    const std::string& shown);
-  void removeDirectory(int parent_fd, const Place& parent, const char* name, const std::string& shown);
+  void removeDirectory(int parent_fd, const Place& parent, const char* name,
+                       const std::string& shown);
   void removeContents(UniqueFd dir, const Place& here, const std::string& shown);
   void fail(base::Error error) {
     if (!first_error_) first_error_ = std::move(error);
@@ -127,8 +128,8 @@ base::Result<void> Remover::RemoveTop(const std::string& path) {
   return {};
 }
 
-void Remover::removeEntry(int parent_fd, const Place& parent, const char* name,
-                          unsigned char type, const std::string& shown) {
+void Remover::removeEntry(int parent_fd, const Place& parent, const char* name, unsigned char type,
+                          const std::string& shown) {
   // readdir's type saves a stat for plain files; a directory is always checked below.
   if (type != DT_DIR && type != DT_UNKNOWN) {
     if (::unlinkat(parent_fd, name, 0) == 0 || errno == ENOENT) return;

@@ -15,10 +15,11 @@ rm -f /etc/motd
 
 # Network: lo only, up, and reachable; an address of our own on lo answers too.
 [ "$(ip -o link show | awk -F': ' '{print $2}')" = lo ] || fail "links other than lo"
-ip -o link show lo | grep -q '[<,]UP[,>]' || fail "lo is down"
-ping -c 1 -W 1 127.0.0.1 | grep -q 'bytes from' || fail "no reply from 127.0.0.1"
+[[ "$(ip -o link show lo)" =~ [<,]UP[,>] ]] || fail "lo is down"
+# (Output read whole: grep -q would close the pipe early and pipefail would count ping's SIGPIPE.)
+[[ "$(ping -c 1 -W 1 127.0.0.1)" == *"bytes from"* ]] || fail "no reply from 127.0.0.1"
 add_host_address 192.0.2.10
-ping -c 1 -W 1 192.0.2.10 | grep -q 'bytes from' || fail "no reply from 192.0.2.10"
+[[ "$(ping -c 1 -W 1 192.0.2.10)" == *"bytes from"* ]] || fail "no reply from 192.0.2.10"
 
 # The sudo double mounts a fixture export by bind mount; the real findmnt and umount see it.
 source_name=images.test:/data/vexmar_base_nfs_server/mount

@@ -26,7 +26,6 @@ class NfsMonitorTest : public testing::TempDirTest {
   testing::FakeRunner runner_;
 };
 
-
 TEST_F(NfsMonitorTest, IsMountPointMountedByFindmntStatus) {
   struct Case {
     const char* name;
@@ -37,7 +36,8 @@ TEST_F(NfsMonitorTest, IsMountPointMountedByFindmntStatus) {
   for (const Case& c : {
            Case{"mounted", [](testing::FakeRunner& r) { r.PushExit(0, "TARGET ...\n"); }, true, ""},
            Case{"not mounted", [](testing::FakeRunner& r) { r.PushExit(1); }, false, ""},
-           Case{"other status", [](testing::FakeRunner& r) { r.PushExit(2); }, false, "exit status 2"},
+           Case{"other status", [](testing::FakeRunner& r) { r.PushExit(2); }, false,
+                "exit status 2"},
            Case{"signal", [](testing::FakeRunner& r) { r.PushSignal(SIGKILL); }, false,
                 "signal: killed"},
            Case{"missing tool", [](testing::FakeRunner& r) { r.PushNotFound("findmnt"); }, false,
@@ -101,9 +101,10 @@ TEST_F(NfsMonitorTest, StaleMountThatWillNotUnmount) {
   runner_.PushExit(32, "umount: mnt: target is busy.\n");
   auto mounted = MountNFS("host:/r", "mnt", runner_);
   ASSERT_FALSE(mounted);
-  EXPECT_EQ(mounted.error().message(),
-            "unmount existing nfs failed: 卸载nfs失败: exit status 32, 输出: umount: mnt: target is "
-            "busy.\n");
+  EXPECT_EQ(
+      mounted.error().message(),
+      "unmount existing nfs failed: 卸载nfs失败: exit status 32, 输出: umount: mnt: target is "
+      "busy.\n");
   EXPECT_EQ(runner_.calls().size(), 2u);
   EXPECT_TRUE(exists("mnt/export-file"));
 }
@@ -129,8 +130,9 @@ TEST_F(NfsMonitorTest, FailedMountKeepsOutputVerbatimAndTheDirectory) {
                 "mount.nfs: access denied\n"},
            Case{[](testing::FakeRunner& r) { r.PushSignal(SIGTERM); },
                 "mount nfs fail. err: signal: terminated, output: "},
-           Case{[](testing::FakeRunner& r) { r.PushNotFound("sudo"); },
-                "mount nfs fail. err: exec: \"sudo\": executable file not found in $PATH, output: "},
+           Case{
+               [](testing::FakeRunner& r) { r.PushNotFound("sudo"); },
+               "mount nfs fail. err: exec: \"sudo\": executable file not found in $PATH, output: "},
        }) {
     SCOPED_TRACE(c.want);
     testing::FakeRunner runner;
@@ -169,7 +171,8 @@ TEST_F(NfsMonitorTest, UnmountFailures) {
   runner_.PushExit(32, "umount: mnt: not mounted.\n");
   auto unmounted = UnmountNFS("mnt", runner_);
   ASSERT_FALSE(unmounted);
-  EXPECT_EQ(unmounted.error().message(), "卸载nfs失败: exit status 32, 输出: umount: mnt: not mounted.\n");
+  EXPECT_EQ(unmounted.error().message(),
+            "卸载nfs失败: exit status 32, 输出: umount: mnt: not mounted.\n");
   EXPECT_TRUE(exists("mnt/file"));
 
   runner_.PushExit(0);

@@ -133,7 +133,8 @@ TEST(Run, ChildInheritsNoDescriptorOfOurs) {
 }
 
 TEST(Child, ReadsLinesAsTheToolWritesThem) {
-  auto child = Start(shell("echo one; printf 'two\\r\\n\\n'; printf three", Output::StdoutPipeStderrDiscard));
+  auto child = Start(
+      shell("echo one; printf 'two\\r\\n\\n'; printf three", Output::StdoutPipeStderrDiscard));
   ASSERT_TRUE(child) << child.error().message();
   std::string line;
   for (const char* want : {"one", "two", "", "three"}) {
@@ -147,8 +148,9 @@ TEST(Child, ReadsLinesAsTheToolWritesThem) {
 }
 
 TEST(Child, LineLimit) {
-  auto child = Start(shell("head -c 65536 /dev/zero | tr '\\0' a; echo; echo next; "
-                           "head -c 65537 /dev/zero | tr '\\0' b; echo; echo after"));
+  auto child =
+      Start(shell("head -c 65536 /dev/zero | tr '\\0' a; echo; echo next; "
+                  "head -c 65537 /dev/zero | tr '\\0' b; echo; echo after"));
   ASSERT_TRUE(child);
   std::string line;
   ASSERT_TRUE(child->ReadLine(line));
@@ -173,7 +175,7 @@ TEST(Child, KillEndsARunningTool) {
   EXPECT_EQ(status->signal_number(), SIGKILL);
   EXPECT_EQ(status->Failure()->message(), "signal: killed");
   EXPECT_EQ(::kill(pid, 0), -1);  // reaped: the pid is gone
-  child->Kill();                   // harmless once reaped
+  child->Kill();                  // harmless once reaped
   EXPECT_EQ(child->Wait()->signal_number(), SIGKILL);
   EXPECT_TRUE(noChildLeft());
 }
