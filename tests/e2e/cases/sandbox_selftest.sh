@@ -15,7 +15,8 @@ rm -f /etc/motd
 
 # Network: lo only, up, and reachable; an address of our own on lo answers too.
 [ "$(ip -o link show | awk -F': ' '{print $2}')" = lo ] || fail "links other than lo"
-[[ "$(ip -o link show lo)" =~ [<,]UP[,>] ]] || fail "lo is down"
+up_flag='[<,]UP[,>]'
+[[ "$(ip -o link show lo)" =~ $up_flag ]] || fail "lo is down"
 # (Output read whole: grep -q would close the pipe early and pipefail would count ping's SIGPIPE.)
 [[ "$(ping -c 1 -W 1 127.0.0.1)" == *"bytes from"* ]] || fail "no reply from 127.0.0.1"
 add_host_address 192.0.2.10
