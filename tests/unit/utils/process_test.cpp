@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <set>
+#include <sstream>
 #include <string>
 
 namespace vexmar::utils {
@@ -122,14 +124,18 @@ TEST(Run, LeavesNoDescriptorAndNoZombie) {
 
 TEST(Run, ChildInheritsNoDescriptorOfOurs) {
   // What the shell may hold: 0..2 as set up, plus whatever the test runner left inheritable.
-  std::string want = "0\n1\n2\n";
+  std::set<std::string> want = {"0", "1", "2"};
   for (int fd = 3; fd < 1024; ++fd) {
     int flags = ::fcntl(fd, F_GETFD);
-    if (flags >= 0 && (flags & FD_CLOEXEC) == 0) want += std::to_string(fd) + "\n";
+    if (flags >= 0 && (flags & FD_CLOEXEC) == 0) want.insert(std::to_string(fd));
   }
-  RunOutput run = utils::Run(shell("ls /proc/$$/fd | sort -n"));
+  // No pipeline in the script: the shell would hold the pipe's ends itself.
+  RunOutput run = utils::Run(shell("ls -1 /proc/$$/fd"));
   ASSERT_TRUE(run.ok());
-  EXPECT_EQ(run.output, want);
+  std::set<std::string> got;
+  std::istringstream lines(run.output);
+  for (std::string line; std::getline(lines, line);) got.insert(line);
+  EXPECT_EQ(got, want);
 }
 
 TEST(Child, ReadsLinesAsTheToolWritesThem) {
