@@ -1,52 +1,37 @@
 #include "support/temp_dir_test.hpp"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
+#include <climits>
 #include <fstream>
-#include <system_error>
+
+#include "utils/fs.hpp"
 
 namespace vexmar::testing {
 
-namespace fs = std::filesystem;
-
-namespace {
-
-// Removes `path` depth first; never follows a link or descends into another file system.
-void removeTree(const fs::path& path, dev_t device) {
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0) return;
-  if (S_ISDIR(info.st_mode)) {
-    if (info.st_dev != device) return;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(path, ec)) removeTree(entry.path(), device);
-    ::rmdir(path.c_str());
-  } else {
-    ::unlink(path.c_str());
-  }
-}
-
-}  // namespace
-
 void TempDirTest::SetUp() {
-  std::error_code ec;
-  std::string pattern = (fs::temp_directory_path(ec) / "vexmar-test-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-  dir_ = pattern;
+  auto made = utils::MakeTempDir("", "vexmar_test_");
+  ASSERT_TRUE(made) << made.error().message();
+  dir_ = *made;
+  char cwd[PATH_MAX];
+  if (::getcwd(cwd, sizeof cwd) != nullptr) old_cwd_ = cwd;
+  ASSERT_EQ(::chdir(dir_.c_str()), 0);
 }
 
 void TempDirTest::TearDown() {
-  struct stat info {};
-  if (!dir_.empty() && ::lstat(dir_.c_str(), &info) == 0) removeTree(dir_, info.st_dev);
+  if (!old_cwd_.empty()) (void)::chdir(old_cwd_.c_str());
+  if (dir_.empty()) return;
+  auto removed = utils::RemoveAll(dir_);
+  EXPECT_TRUE(removed) << removed.error().message();
 }
 
-std::string TempDirTest::PathOf(std::string_view name) const { return (dir_ / name).string(); }
-
-std::string TempDirTest::WriteFile(std::string_view name, std::string_view content) const {
-  std::string path = PathOf(name);
+std::string TempDirTest::WriteFile(const std::string& name, std::string_view text) const {
+  std::string path = Path(name);
+  std::string parent = path.substr(0, path.rfind('/'));
+  EXPECT_TRUE(utils::MkdirAll(parent, 0755));
   std::ofstream out(path, std::ios::binary);
-  out.write(content.data(), static_cast<std::streamsize>(content.size()));
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  EXPECT_TRUE(out.good()) << path;
   return path;
 }
 

@@ -2,28 +2,28 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <string_view>
 
 namespace vexmar::testing {
 
-// A fixture that gives each test a fresh directory, removed (without following links or
-// crossing mounts) when the test ends.
+// A fresh private directory per test, entered for the test and removed after it.
 class TempDirTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
 
-  // The test's directory.
-  const std::filesystem::path& dir() const { return dir_; }
-  // `name` inside the test's directory.
-  std::string PathOf(std::string_view name) const;
-  // Writes `content` to `name` inside the directory and returns the file's path.
-  std::string WriteFile(std::string_view name, std::string_view content) const;
+  // The directory's absolute path.
+  const std::string& dir() const { return dir_; }
+  // `name` below the directory.
+  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+  std::string PathOf(const std::string& name) const { return Path(name); }
+  // Writes `text` to `name` below the directory, making parents; returns the file's path.
+  std::string WriteFile(const std::string& name, std::string_view text) const;
 
  private:
-  std::filesystem::path dir_;
+  std::string dir_;
+  std::string old_cwd_;
 };
 
 }  // namespace vexmar::testing

@@ -1,0 +1,140 @@
+#include "utils/fs.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "support/scoped_env.hpp"
+#include "support/temp_dir_test.hpp"
+
+namespace vexmar::utils {
+namespace {
+
+using FsTest = testing::TempDirTest;
+
+mode_t permissions(const std::string& path) {
+  struct stat st;
+  EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+  return st.st_mode & 07777;
+}
+
+// Sets the umask for one scope so created modes can be compared exactly.
+class ScopedUmask {
+ public:
+  explicit ScopedUmask(mode_t mask) : old_(::umask(mask)) {}
+  ~ScopedUmask() { ::umask(old_); }
+
+ private:
+  mode_t old_;
+};
+
+TEST_F(FsTest, ReadFile) {
+  WriteFile("f.txt", "line1\nline2");
+  auto text = ReadFile("f.txt");
+  ASSERT_TRUE(text);
+  EXPECT_EQ(*text, "line1\nline2");
+  EXPECT_TRUE(ReadFile("f.txt", 11));
+
+  struct Case {
+    const char* path;
+    std::size_t limit;
+    const char* want;
+  };
+  for (const Case& c : {
+           Case{"missing.txt", kNoSizeLimit, "open missing.txt: no such file or directory"},
+           Case{"f.txt", 10, "read f.txt: file too large"},
+           Case{".", kNoSizeLimit, "read .: is a directory"},
+       }) {
+    SCOPED_TRACE(c.path);
+    auto failed = ReadFile(c.path, c.limit);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error().message(), c.want);
+  }
+  EXPECT_TRUE(IsNotExist(ReadFile("missing.txt").error()));
+}
+
+TEST_F(FsTest, StatDoesNotExist) {
+  auto info = Stat("nope");
+  ASSERT_FALSE(info);
+  EXPECT_EQ(info.error().message(), "stat nope: no such file or directory");
+  EXPECT_TRUE(IsNotExist(info.error()));
+  ASSERT_EQ(::symlink("nope", "dangling"), 0);
+  EXPECT_EQ(Lstat("dangling")->type, FileType::Symlink);
+  EXPECT_TRUE(IsNotExist(Stat("dangling").error()));
+}
+
+TEST_F(FsTest, MkdirAllCreatesEveryParentWithTheMode) {
+  ScopedUmask umask(0);
+  ASSERT_TRUE(MkdirAll("a/b//c/", 0755));
+  for (const char* path : {"a", "a/b", "a/b/c"}) EXPECT_EQ(permissions(path), 0755u) << path;
+  EXPECT_TRUE(MkdirAll("a/b/c"));  // existing: fine
+  EXPECT_TRUE(MkdirAll(dir() + "/abs/x"));
+}
+
+TEST_F(FsTest, MkdirAllNamesTheFailingComponent) {
+  WriteFile("a/file", "x");
+  struct Case {
+    const char* path;
+    const char* want;
+  };
+  for (const Case& c : {
+           Case{"a/file", "mkdir a/file: not a directory"},
+           Case{"a/file/x/y", "mkdir a/file: not a directory"},
+       }) {
+    auto made = MkdirAll(c.path);
+    ASSERT_FALSE(made) << c.path;
+    EXPECT_EQ(made.error().message(), c.want);
+  }
+  ASSERT_EQ(::symlink("nowhere/x", "dangling"), 0);
+  EXPECT_EQ(MkdirAll("dangling").error().message(), "mkdir dangling: file exists");
+}
+
+TEST_F(FsTest, MakeTempDir) {
+  testing::ScopedEnv env;
+  env.Set("TMPDIR", dir());
+  EXPECT_EQ(TempDir(), dir());
+  auto first = MakeTempDir("", "nfs_mount_");
+  auto second = MakeTempDir("", "nfs_mount_");
+  ASSERT_TRUE(first && second);
+  EXPECT_NE(*first, *second);
+  const std::string prefix = dir() + "/nfs_mount_";
+  ASSERT_EQ(first->rfind(prefix, 0), 0u) << *first;
+  std::string suffix = first->substr(prefix.size());
+  EXPECT_FALSE(suffix.empty());
+  EXPECT_EQ(suffix.find_first_not_of("0123456789"), std::string::npos) << suffix;
+  EXPECT_EQ(permissions(*first), 0700u);
+
+  env.Set("TMPDIR", "");
+  EXPECT_EQ(TempDir(), "/tmp");
+  auto missing = MakeTempDir(dir() + "/missing/", "nfs_mount_");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().message(),
+            "mkdirtemp " + dir() + "/missing/nfs_mount_*: no such file or directory");
+}
+
+TEST_F(FsTest, ListDirGivesEachEntrysOwnTypeInByteOrder) {
+  WriteFile("d/b", "");
+  WriteFile("d/.hidden", "");
+  WriteFile("d/ab", "");
+  ASSERT_TRUE(MkdirAll("d/abc"));
+  ASSERT_TRUE(MkdirAll("d/B"));
+  ASSERT_EQ(::symlink("abc", "d/a-link"), 0);
+  auto entries = ListDir("d");
+  ASSERT_TRUE(entries);
+  std::string got;
+  for (const DirEntry& e : *entries) {
+    got += e.name + ":" + std::to_string(static_cast<int>(e.type)) + " ";
+  }
+  // Regular 0, Directory 1, Symlink 2.
+  EXPECT_EQ(got, ".hidden:0 B:1 a-link:2 ab:0 abc:1 b:0 ");
+
+  auto missing = ListDir("nope");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().message(), "open nope: no such file or directory");
+  EXPECT_EQ(ListDir("d/b").error().message(), "open d/b: not a directory");
+}
+
+}  // namespace
+}  // namespace vexmar::utils

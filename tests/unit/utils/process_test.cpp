@@ -1,0 +1,210 @@
+#include "utils/process.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace vexmar::utils {
+namespace {
+
+int openDescriptorCount() {
+  int count = 0;
+  DIR* dir = ::opendir("/proc/self/fd");
+  while (dir != nullptr && ::readdir(dir) != nullptr) ++count;
+  if (dir != nullptr) ::closedir(dir);
+  return count;
+}
+
+// True when this process has no child left, running or zombie.
+bool noChildLeft() { return ::waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD; }
+
+Command shell(const std::string& script, Output output = Output::Combined) {
+  return Command{{"sh", "-c", script}, output};
+}
+
+TEST(ExitStatus, FailureTexts) {
+  struct Case {
+    ExitStatus status;
+    const char* want;
+  };
+  for (const Case& c : {
+           Case{ExitStatus::Exited(1), "exit status 1"},
+           Case{ExitStatus::Exited(32), "exit status 32"},
+           Case{ExitStatus::Exited(255), "exit status 255"},
+           Case{ExitStatus::Signaled(SIGKILL), "signal: killed"},
+           Case{ExitStatus::Signaled(SIGTERM), "signal: terminated"},
+           Case{ExitStatus::Signaled(SIGINT), "signal: interrupt"},
+           Case{ExitStatus::Signaled(SIGHUP), "signal: hangup"},
+           Case{ExitStatus::Signaled(SIGSEGV), "signal: segmentation fault"},
+           Case{ExitStatus::Signaled(SIGPIPE), "signal: broken pipe"},
+           Case{ExitStatus::Signaled(SIGABRT), "signal: aborted"},
+           Case{ExitStatus::Signaled(SIGRTMIN + 2), "signal: signal 36"},
+       }) {
+    SCOPED_TRACE(c.want);
+    auto failure = c.status.Failure();
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->message(), c.want);
+  }
+  EXPECT_FALSE(ExitStatus::Exited(0).Failure().has_value());
+}
+
+TEST(Run, ReportsHowTheToolEnded) {
+  struct Case {
+    const char* script;
+    const char* want_error;
+    int want_code;
+    int want_signal;
+  };
+  for (const Case& c : {
+           Case{"echo out; exit 3", "exit status 3", 3, 0},
+           Case{"echo out; kill -KILL $$", "signal: killed", -1, SIGKILL},
+           Case{"echo out; kill -TERM $$", "signal: terminated", -1, SIGTERM},
+       }) {
+    SCOPED_TRACE(c.script);
+    RunOutput run = utils::Run(shell(c.script));
+    ASSERT_TRUE(run.error.has_value());
+    EXPECT_EQ(run.error->message(), c.want_error);
+    ASSERT_TRUE(run.status.has_value());
+    EXPECT_EQ(run.status->exit_code(), c.want_code);
+    EXPECT_EQ(run.status->signal_number(), c.want_signal);
+    EXPECT_EQ(run.output, "out\n");  // kept for the caller's message
+  }
+  RunOutput ok = utils::Run(shell("true"));
+  EXPECT_TRUE(ok.ok());
+  EXPECT_TRUE(ok.status && ok.status->success());
+}
+
+TEST(Run, MissingToolIsAStartFailure) {
+  RunOutput run = utils::Run(Command{{"vexmar-no-such-tool", "x"}, Output::Combined});
+  ASSERT_TRUE(run.error.has_value());
+  EXPECT_EQ(run.error->message(),
+            "exec: \"vexmar-no-such-tool\": executable file not found in $PATH");
+  EXPECT_FALSE(run.status.has_value());
+  EXPECT_EQ(run.output, "");
+
+  RunOutput by_path = utils::Run(Command{{"/nonexistent/tool"}, Output::Discard});
+  ASSERT_TRUE(by_path.error.has_value());
+  EXPECT_EQ(by_path.error->message(), "fork/exec /nonexistent/tool: no such file or directory");
+}
+
+TEST(Run, OutputModes) {
+  const std::string script = "echo a; echo b >&2; echo c";
+  EXPECT_EQ(utils::Run(shell(script, Output::Combined)).output, "a\nb\nc\n");
+  EXPECT_EQ(utils::Run(shell(script, Output::StdoutPipeStderrDiscard)).output, "a\nc\n");
+  RunOutput discarded = utils::Run(shell(script, Output::Discard));
+  EXPECT_TRUE(discarded.ok());
+  EXPECT_EQ(discarded.output, "");
+}
+
+TEST(Run, StdinIsTheNullDevice) {
+  EXPECT_EQ(utils::Run(shell("readlink /proc/self/fd/0")).output, "/dev/null\n");
+  EXPECT_EQ(utils::Run(shell("cat")).output, "");
+}
+
+TEST(Run, LeavesNoDescriptorAndNoZombie) {
+  int before = openDescriptorCount();
+  for (Output output : {Output::Combined, Output::Discard, Output::StdoutPipeStderrDiscard}) {
+    (void)utils::Run(shell("echo x; exit 1", output));
+    (void)utils::Run(Command{{"vexmar-no-such-tool"}, output});
+  }
+  {
+    auto child = Start(shell("sleep 30", Output::StdoutPipeStderrDiscard));
+    ASSERT_TRUE(child);
+  }
+  EXPECT_EQ(openDescriptorCount(), before);
+  EXPECT_TRUE(noChildLeft());
+}
+
+TEST(Run, ChildInheritsNoDescriptorOfOurs) {
+  // What the shell may hold: 0..2 as set up, plus whatever the test runner left inheritable.
+  std::set<std::string> want = {"0", "1", "2"};
+  for (int fd = 3; fd < 1024; ++fd) {
+    int flags = ::fcntl(fd, F_GETFD);
+    if (flags >= 0 && (flags & FD_CLOEXEC) == 0) want.insert(std::to_string(fd));
+  }
+  // No pipeline in the script: the shell would hold the pipe's ends itself.
+  RunOutput run = utils::Run(shell("ls -1 /proc/$$/fd"));
+  ASSERT_TRUE(run.ok());
+  std::set<std::string> got;
+  std::istringstream lines(run.output);
+  for (std::string line; std::getline(lines, line);) got.insert(line);
+  EXPECT_EQ(got, want);
+}
+
+TEST(Child, ReadsLinesAsTheToolWritesThem) {
+  auto child = Start(
+      shell("echo one; printf 'two\\r\\n\\n'; printf three", Output::StdoutPipeStderrDiscard));
+  ASSERT_TRUE(child) << child.error().message();
+  std::string line;
+  for (const char* want : {"one", "two", "", "three"}) {
+    ASSERT_TRUE(child->ReadLine(line));
+    EXPECT_EQ(line, want);
+  }
+  EXPECT_FALSE(child->ReadLine(line));
+  auto status = child->Wait();
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(status->success());
+}
+
+TEST(Child, LineLimit) {
+  auto child =
+      Start(shell("head -c 65536 /dev/zero | tr '\\0' a; echo; echo next; "
+                  "head -c 65537 /dev/zero | tr '\\0' b; echo; echo after"));
+  ASSERT_TRUE(child);
+  std::string line;
+  ASSERT_TRUE(child->ReadLine(line));
+  EXPECT_EQ(line.size(), Child::kMaxLine);
+  ASSERT_TRUE(child->ReadLine(line));
+  EXPECT_EQ(line, "next");
+  EXPECT_FALSE(child->ReadLine(line));  // too long: the output counts as ended
+  EXPECT_FALSE(child->ReadLine(line));
+  child->Kill();
+  EXPECT_TRUE(child->Wait());
+}
+
+TEST(Child, KillEndsARunningTool) {
+  auto child = Start(shell("echo ready; exec sleep 30", Output::StdoutPipeStderrDiscard));
+  ASSERT_TRUE(child);
+  std::string line;
+  ASSERT_TRUE(child->ReadLine(line));
+  pid_t pid = child->pid();
+  child->Kill();
+  auto status = child->Wait();
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->signal_number(), SIGKILL);
+  EXPECT_EQ(status->Failure()->message(), "signal: killed");
+  EXPECT_EQ(::kill(pid, 0), -1);  // reaped: the pid is gone
+  child->Kill();                  // harmless once reaped
+  EXPECT_EQ(child->Wait()->signal_number(), SIGKILL);
+  EXPECT_TRUE(noChildLeft());
+}
+
+TEST(Child, ForgottenChildIsReapedByTheDestructor) {
+  pid_t pid = -1;
+  {
+    auto child = Start(shell("exec sleep 30", Output::Discard));
+    ASSERT_TRUE(child);
+    pid = child->pid();
+    Child moved = std::move(*child);  // ownership moves; only one reaps
+    EXPECT_EQ(child->pid(), -1);
+  }
+  EXPECT_EQ(::kill(pid, 0), -1);
+  EXPECT_TRUE(noChildLeft());
+}
+
+TEST(Start, MissingTool) {
+  auto child = Start(Command{{"vexmar-no-such-tool"}, Output::StdoutPipeStderrDiscard});
+  ASSERT_FALSE(child);
+  EXPECT_EQ(child.error().message(),
+            "exec: \"vexmar-no-such-tool\": executable file not found in $PATH");
+}
+
+}  // namespace
+}  // namespace vexmar::utils
