@@ -22,7 +22,7 @@ constexpr std::array<ImageRow, 9> kImageRows{{
     {"3.2", "Halvora-Server-3.2", "Halvora-Server-3.2-4.19.90-23.8.hv32-20210312-x86_64"},
     {"3.3", "Halvora-Server-3.3", "Halvora-Server-3.3-4.19.90-24.4.hv33-20211118-x86_64"},
     {"4.0", "Halvora-Server-4.0", "Halvora-Server-4.0-5.10.0-60.18.0.hv40-20220927-x86_64"},
-    {"4.2", "Halvora-Server-4.2", "Halvora-Server-4.2-5.10.0-136.12.0.hv42-20230816-x86_64"},
+    {"4.2", "Halvora-Server-4.2", "Halvora-Server-4.2-5.10.0-182.0.0.95.hv42-20240611-x86_64"},
     {"4.4", "Halvora-Server-4.4", "Halvora-Server-4.4-6.6.0-28.0.0.hv44-20240626-x86_64"},
 }};
 
