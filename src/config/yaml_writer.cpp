@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/utf8.hpp"
 #include "config/yaml_scalar.hpp"
 
 namespace vexmar::config {
@@ -10,23 +11,6 @@ namespace vexmar::config {
 namespace {
 
 enum class Style { Plain, SingleQuoted, DoubleQuoted, Literal };
-
-// Length of the valid UTF-8 sequence at `i` and its code point, or 0 when it is invalid.
-std::size_t decodeRune(std::string_view s, std::size_t i, char32_t& rune) {
-  const auto b0 = static_cast<unsigned char>(s[i]);
-  std::size_t len = b0 < 0x80 ? 1 : (b0 & 0xE0) == 0xC0 ? 2 : (b0 & 0xF0) == 0xE0 ? 3
-                                  : (b0 & 0xF8) == 0xF0 ? 4 : 0;
-  if (len == 0 || i + len > s.size()) return 0;
-  rune = len == 1 ? b0 : len == 2 ? (b0 & 0x1F) : len == 3 ? (b0 & 0x0F) : (b0 & 0x07);
-  for (std::size_t k = 1; k < len; ++k) {
-    const auto b = static_cast<unsigned char>(s[i + k]);
-    if ((b & 0xC0) != 0x80) return 0;
-    rune = (rune << 6) | (b & 0x3F);
-  }
-  static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (rune < kMin[len] || rune > 0x10FFFF || (rune >= 0xD800 && rune <= 0xDFFF)) return 0;
-  return len;
-}
 
 // Characters that may stand as they are in any YAML scalar; line feed is handled apart.
 // NEL, LS and PS count as line breaks to YAML readers, so they are escaped too.
@@ -41,7 +25,7 @@ bool isPrintable(char32_t rune) {
 bool needsEscapes(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     char32_t rune = 0;
-    std::size_t len = decodeRune(text, i, rune);
+    std::size_t len = base::DecodeUtf8(text.substr(i), rune);
     if (len == 0 || (rune != '\n' && !isPrintable(rune))) return true;
     i += len;
   }
@@ -85,7 +69,7 @@ void appendDoubleQuoted(std::string& out, std::string_view text) {
   out += '"';
   for (std::size_t i = 0; i < text.size();) {
     char32_t rune = 0;
-    std::size_t len = decodeRune(text, i, rune);
+    std::size_t len = base::DecodeUtf8(text.substr(i), rune);
     if (len == 0) {
       // Not UTF-8: the byte is kept as its value, the closest YAML can carry.
       appendEscape(out, "\\x%02x", static_cast<unsigned char>(text[i]));

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace vexmar::base {
+
+// Decodes the UTF-8 sequence at the start of `s` (not empty) into `rune` and returns its length,
+// or 0 when it is not valid UTF-8 (bad lead byte, truncated, overlong, surrogate, > U+10FFFF).
+std::size_t DecodeUtf8(std::string_view s, char32_t& rune);
+
+}  // namespace vexmar::base
