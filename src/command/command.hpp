@@ -9,7 +9,7 @@
 
 namespace vexmar::command {
 
-class Command;
+struct Command;
 
 // Words of a command line; they point into the process's arguments or a caller's storage.
 using Words = std::vector<std::string_view>;

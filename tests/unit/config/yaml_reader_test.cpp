@@ -130,5 +130,16 @@ TEST(ParseOtherFormats, HostileInputFailsWithTheirReadersMessage) {
   EXPECT_EQ(ValueText(*repeated), "map[a:2]");
 }
 
+// toml++ 3.3 hit an "unreachable" point on non-ASCII characters where it looks for blanks
+// (found by fuzzing); each must be refused or read, not run into undefined behaviour.
+TEST(ParseOtherFormats, TomlNonAsciiWhereBlanksMayStand) {
+  for (const char* text : {"dir\xcc\xb6 = 1\n", "a = 1\xc3\xa9\n", "a\xe3\x80\x81= 1\n",
+                           "a =\xef\xb9\xb0 1\n", "a =\xc2\xa0 1\n"}) {
+    auto parsed = ParseToml(text);
+    if (parsed) continue;
+    EXPECT_TRUE(parsed.error().message().starts_with("toml: line 1: ")) << parsed.error().message();
+  }
+}
+
 }  // namespace
 }  // namespace vexmar::config
