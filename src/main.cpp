@@ -16,8 +16,11 @@ int main(int argc, char** argv) {
   vexmar::cli::Init();
 
   vexmar::base::CountAvailableProcessors();
-  // Best effort: a host that refuses the limit still runs the command.
+#ifndef VEXMAR_SANITIZED
+  // Best effort: a host that refuses the limit still runs the command. Not under sanitizers,
+  // whose own mappings count against it and then fail.
   static_cast<void>(vexmar::base::SetMemorySoftLimit(kMemorySoftLimit));
+#endif
   vexmar::base::SetHeapTrimThreshold(kHeapTrimThreshold);
 
   vexmar::cli::Start(argc, argv);
