@@ -9,6 +9,8 @@ packages=(
   libyaml-dev nlohmann-json3-dev libtomlplusplus-dev
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev hyperfine python3 python3-yaml
+  # fuzzing: clang with its libFuzzer runtime
+  clang libclang-rt-14-dev
   # the end-to-end sandbox: namespaces, mounts, the real ping, and sudo for failure cases
   util-linux mount iproute2 iputils-ping sudo procps
   # completion tests in the real shells
