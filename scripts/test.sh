@@ -74,5 +74,5 @@ else
 fi
 
 echo
-echo "all builds: $passed passed, $failed failed"
+echo "total: $passed passed, $failed failed"
 exit "$status"
