@@ -1,6 +1,7 @@
 #include "base/runtime.hpp"
 #include "cli/root.hpp"
 #include "comparator/configfile_comparator.hpp"
+#include "utils/interrupt.hpp"
 
 namespace {
 
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
   static_cast<void>(vexmar::base::SetMemorySoftLimit(kMemorySoftLimit));
 #endif
   vexmar::base::SetHeapTrimThreshold(kHeapTrimThreshold);
+  vexmar::utils::InstallInterruptHandlers();
 
   vexmar::cli::Start(argc, argv);
   return 0;

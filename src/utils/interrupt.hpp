@@ -1,0 +1,24 @@
+#pragma once
+
+namespace vexmar::utils {
+
+// Handles SIGINT, SIGTERM and SIGHUP. Outside any InterruptDeferral the process dies of the
+// signal at once, as if no handler were installed. Inside one, the signal is only recorded: the
+// code notices it at its next check, unwinds through its guards (unmount, then removal), and the
+// outermost deferral then dies of the same signal, so the parent still sees it.
+void InstallInterruptHandlers();
+
+// The signal recorded while a deferral was active, or 0.
+int PendingInterrupt();
+
+// Defers interrupts while resources that must be released are held. Declare it before the
+// guards of those resources, so that it ends after they have released them.
+class InterruptDeferral {
+ public:
+  InterruptDeferral();
+  ~InterruptDeferral();
+  InterruptDeferral(const InterruptDeferral&) = delete;
+  InterruptDeferral& operator=(const InterruptDeferral&) = delete;
+};
+
+}  // namespace vexmar::utils
