@@ -2,6 +2,9 @@
 #include "cli/root.hpp"
 #include "comparator/configfile_comparator.hpp"
 
+#include <csignal>
+#include <cstdint>
+
 namespace {
 
 // Memory the process manages itself may grow to 200 MiB before allocations fail.
@@ -20,6 +23,9 @@ int main(int argc, char** argv) {
   static_cast<void>(vexmar::base::SetMemorySoftLimit(kMemorySoftLimit));
   vexmar::base::SetHeapTrimThreshold(kHeapTrimThreshold);
 
+  // A reader that goes away early (`| head -1`) must not kill us before we unmount and clean
+  // up: failed writes are ignored instead. Child processes get the default action back.
+  std::signal(SIGPIPE, SIG_IGN);
   vexmar::cli::Start(argc, argv);
   return 0;
 }
