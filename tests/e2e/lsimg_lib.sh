@@ -30,11 +30,11 @@ tmp_dir: "$5"
 YAML
 }
 
-# Standard error of a handler failure: hook line, error line, usage, empty line, error line.
+# Sets FAILURE_STDERR to the standard error of a handler failure: hook line, any log lines
+# given in $1 (each ending in a newline), error line, usage, empty line, error line.
 failure_stderr() {
-  printf '%s\n' "$HOOK_LINE"
-  printf '%s' "${1-}"
-  printf 'Error: %s\n%s\nError: %s\n' "$2" "$LSIMG_USAGE" "$2"
+  printf -v FAILURE_STDERR '%s\n%sError: %s\n%s\nError: %s\n' \
+    "$HOOK_LINE" "${1-}" "$2" "$LSIMG_USAGE" "$2"
 }
 
 # Starts a fresh fake log for the next run.
