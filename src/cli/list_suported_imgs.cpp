@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "base/format.hpp"
 #include "base/scope_exit.hpp"
@@ -19,19 +18,6 @@
 
 namespace vexmar::cli {
 namespace {
-
-// One line per entry, in one block so the listing goes out in a single write.
-std::string listingText(const std::vector<utils::DirEntry>& entries) {
-  std::size_t size = 0;
-  for (const utils::DirEntry& entry : entries) size += entry.name.size() + 1;
-  std::string text;
-  text.reserve(size);
-  for (const utils::DirEntry& entry : entries) {
-    text += entry.name;
-    text += '\n';
-  }
-  return text;
-}
 
 // Writes `text` to `out`, giving up quietly when the reader has gone: a closed pipe must not
 // keep us from unmounting and cleaning up.
@@ -74,9 +60,9 @@ base::Result<void> getSuportedImg(command::Command& cmd, const command::Words& /
     static_cast<void>(utils::UnmountNFS(mount_point));
   });
 
-  auto entries = utils::ListDir(mount_point);
-  if (!entries) return base::Errorf("读取目录失败: %w", entries.error());
-  writeIgnoringErrors(command::Out(), listingText(*entries));
+  auto listing = utils::ListDirLines(mount_point);
+  if (!listing) return base::Errorf("读取目录失败: %w", listing.error());
+  writeIgnoringErrors(command::Out(), *listing);
   return {};
 }
 
