@@ -8,7 +8,7 @@ packages=(
   g++ cmake ninja-build pkg-config file
   libyaml-dev nlohmann-json3-dev libtomlplusplus-dev
   # tests and benchmarks
-  googletest libgtest-dev libgmock-dev libbenchmark-dev hyperfine python3 python3-yaml
+  googletest libgtest-dev libgmock-dev libbenchmark-dev hyperfine python3 python3-yaml time
   # fuzzing: clang with its libFuzzer runtime
   clang libclang-rt-14-dev
   # the end-to-end sandbox: namespaces, mounts, the real ping, and sudo for failure cases

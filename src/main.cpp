@@ -3,6 +3,9 @@
 #include "comparator/configfile_comparator.hpp"
 #include "utils/interrupt.hpp"
 
+#include <csignal>
+#include <cstdint>
+
 namespace {
 
 // Memory the process manages itself may grow to 200 MiB before allocations fail.
@@ -25,6 +28,9 @@ int main(int argc, char** argv) {
   vexmar::base::SetHeapTrimThreshold(kHeapTrimThreshold);
   vexmar::utils::InstallInterruptHandlers();
 
+  // A reader that goes away early (`| head -1`) must not kill us before we unmount and clean
+  // up: failed writes are ignored instead. Child processes get the default action back.
+  std::signal(SIGPIPE, SIG_IGN);
   vexmar::cli::Start(argc, argv);
   return 0;
 }

@@ -1,6 +1,11 @@
 #include "cli/check_diff.hpp"
 
+#include <string>
+
 #include "cli/root.hpp"
+#include "config/config.hpp"
+#include "logger/logger.hpp"
+#include "utils/fs.hpp"
 
 namespace vexmar::cli {
 
@@ -12,6 +17,20 @@ command::Command checkDiffCmd{
 
 base::Result<void> checkDiffHandler(command::Command& /*cmd*/, const command::Words& /*words*/) {
   return {};
+}
+
+void cleanup() {
+  const config::Config* conf = config::Conf();
+  if (conf == nullptr || conf->tmp_dir.empty()) return;
+  const std::string& tmp_dir = conf->tmp_dir;
+  // RemoveAll stays out of mounted directories, so a live export below tmp_dir survives.
+  auto removed = utils::RemoveAll(tmp_dir);
+  if (!removed) {
+    logger::sugaredLogger->Errorf("Failed to remove tmp dir: %s, error: %v", tmp_dir,
+                                  removed.error());
+    return;
+  }
+  logger::sugaredLogger->Infof("Cleaned up tmp dir: %s", tmp_dir);
 }
 
 void AttachCheckDiffCmd(command::Command& root) {

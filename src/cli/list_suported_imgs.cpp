@@ -1,8 +1,43 @@
 #include "cli/list_suported_imgs.hpp"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "base/format.hpp"
+#include "base/scope_exit.hpp"
+#include "cli/check_diff.hpp"
 #include "cli/root.hpp"
+#include "command/execute.hpp"
+#include "config/config.hpp"
+#include "utils/fs.hpp"
+#include "utils/nfs_monitor.hpp"
 
 namespace vexmar::cli {
+namespace {
+
+// Writes `text` to `out`, giving up quietly when the reader has gone: a closed pipe must not
+// keep us from unmounting and cleaning up.
+void writeIgnoringErrors(std::FILE* out, std::string_view text) {
+  if (std::fflush(out) != 0) return;
+  int fd = ::fileno(out);
+  if (fd < 0) {
+    static_cast<void>(std::fwrite(text.data(), 1, text.size(), out));
+    static_cast<void>(std::fflush(out));
+    return;
+  }
+  while (!text.empty()) {
+    ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+}  // namespace
 
 command::Command listSuportedImgCmd{
     .use = "lsimg",
@@ -10,7 +45,24 @@ command::Command listSuportedImgCmd{
     .run_e = getSuportedImg,
 };
 
-base::Result<void> getSuportedImg(command::Command& /*cmd*/, const command::Words& /*words*/) {
+base::Result<void> getSuportedImg(command::Command& cmd, const command::Words& /*words*/) {
+  auto loaded = config::LoadConfig(std::string(cmd.FlagValue("config")));
+  if (!loaded) return base::Errorf("error loading config: %w", loaded.error());
+  // Guards in the order of taking: the unmount always runs before the clean-up.
+  base::ScopeExit cleanupGuard([] { cleanup(); });
+
+  const config::BaseNfsServer& server = config::Conf()->base_nfs_server;
+  const std::string& mount_point = server.mount_point;
+  auto mounted = utils::MountNFS(server.url + ":" + server.remote_dir, mount_point);
+  if (!mounted) return base::Errorf("error mounting nfs: %w", mounted.error());
+  // A failed unmount is left as it is: the listing already succeeded.
+  base::ScopeExit unmountGuard([&mount_point] {
+    static_cast<void>(utils::UnmountNFS(mount_point));
+  });
+
+  auto listing = utils::ListDirLines(mount_point);
+  if (!listing) return base::Errorf("读取目录失败: %w", listing.error());
+  writeIgnoringErrors(command::Out(), *listing);
   return {};
 }
 

@@ -76,6 +76,25 @@ base::Result<bool> entryType(DIR* dir, const dirent& entry, const std::string& p
   return true;
 }
 
+// Opens directory `path` for reading; errors read "open PATH: reason".
+base::Result<DIR*> openDir(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return base::ErrnoError("open " + path, errno);
+  DIR* dir = ::fdopendir(fd);
+  if (dir == nullptr) {
+    int saved = errno;
+    ::close(fd);
+    return base::ErrnoError("open " + path, saved);
+  }
+  return dir;
+}
+
+// Where a name lies in the block of names ListDirLines collects.
+struct NameSpan {
+  std::uint32_t offset;
+  std::uint32_t size;
+};
+
 }  // namespace
 
 base::Result<std::string> ReadFile(const std::string& path, std::size_t max_bytes) {
@@ -160,14 +179,9 @@ base::Result<std::string> MakeTempDir(const std::string& dir, const std::string&
 }
 
 base::Result<std::vector<DirEntry>> ListDir(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return base::ErrnoError("open " + path, errno);
-  DIR* dir = ::fdopendir(fd);
-  if (dir == nullptr) {
-    int saved = errno;
-    ::close(fd);
-    return base::ErrnoError("open " + path, saved);
-  }
+  auto opened = openDir(path);
+  if (!opened) return opened.error();
+  DIR* dir = *opened;
   std::vector<DirEntry> entries;
   for (;;) {
     errno = 0;
@@ -189,6 +203,47 @@ base::Result<std::vector<DirEntry>> ListDir(const std::string& path) {
   std::sort(entries.begin(), entries.end(),
             [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
   return entries;
+}
+
+base::Result<std::string> ListDirLines(const std::string& path) {
+  auto opened = openDir(path);
+  if (!opened) return opened.error();
+  DIR* dir = *opened;
+  // Names go into one block and are sorted through small spans: no allocation per entry.
+  std::string names;
+  struct stat st;
+  if (::fstat(::dirfd(dir), &st) == 0 && st.st_size > 0) {
+    names.reserve(static_cast<std::size_t>(st.st_size));
+  }
+  std::vector<NameSpan> spans;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(dir);
+    if (entry == nullptr) break;
+    std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    if (names.size() + name.size() > UINT32_MAX) {
+      ::closedir(dir);
+      return base::ErrnoError("readdirent " + path, EOVERFLOW);
+    }
+    spans.push_back(NameSpan{static_cast<std::uint32_t>(names.size()),
+                             static_cast<std::uint32_t>(name.size())});
+    names += name;
+  }
+  int saved = errno;
+  ::closedir(dir);
+  if (saved != 0) return base::ErrnoError("readdirent " + path, saved);
+  const char* base = names.data();
+  std::sort(spans.begin(), spans.end(), [base](NameSpan a, NameSpan b) {
+    return std::string_view(base + a.offset, a.size) < std::string_view(base + b.offset, b.size);
+  });
+  std::string lines;
+  lines.reserve(names.size() + spans.size());
+  for (NameSpan span : spans) {
+    lines.append(base + span.offset, span.size);
+    lines += '\n';
+  }
+  return lines;
 }
 
 }  // namespace vexmar::utils

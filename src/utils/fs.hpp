@@ -55,6 +55,9 @@ base::Result<std::string> MakeTempDir(const std::string& dir, const std::string&
 
 // The entries of directory `path` but "." and "..", sorted by name byte by byte.
 base::Result<std::vector<DirEntry>> ListDir(const std::string& path);
+// The names ListDir gives, each followed by a line feed, in one text: for listing large
+// directories without a string per entry.
+base::Result<std::string> ListDirLines(const std::string& path);
 
 // Tells which mount an open file belongs to; replaced in tests to play mounts.
 class MountIdSource {

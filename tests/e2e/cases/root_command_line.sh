@@ -125,12 +125,16 @@ expect_status 0; expect_stdout_eq "vexmar version: 1.4${nl}author: vexmar-mainta
 expect_stderr_eq "$HOOK_LOG$nl"
 for words in "check -c x" "check -c" "check --config=" "check -c /no/such/file a b" \
              "-c a.yaml check" "--config a.yaml check" "check -ca.yaml" "check -c=a.yaml" \
-             "check -c -x" "check -c a -c b" "check -c x -- -z" "check --help=false -c x" \
-             "lsimg --config x"; do
+             "check -c -x" "check -c a -c b" "check -c x -- -z" "check --help=false -c x"; do
   [[ $words == "check -c" ]] && continue  # a missing value, checked below
   run_vexmar $words
   expect_status 0; expect_stdout_eq ""; expect_stderr_eq "$HOOK_LOG$nl"
 done
+# lsimg gets its --config value; "x" names no configuration type, so loading fails first.
+run_vexmar lsimg --config x
+lsimg_error='Error: error loading config: Unsupported Config Type ""'
+expect_status 1; expect_stdout_eq ""
+expect_stderr_eq "$HOOK_LOG$nl$lsimg_error$nl$LSIMG_USAGE$nl$lsimg_error$nl"
 run_vexmar check -c ""
 expect_status 0; expect_stdout_eq ""; expect_stderr_eq "$HOOK_LOG$nl"
 run_vexmar help

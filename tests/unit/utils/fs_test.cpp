@@ -136,5 +136,20 @@ TEST_F(FsTest, ListDirGivesEachEntrysOwnTypeInByteOrder) {
   EXPECT_EQ(ListDir("d/b").error().message(), "open d/b: not a directory");
 }
 
+TEST_F(FsTest, ListDirLinesGivesTheSameNamesOnePerLine) {
+  for (const char* name : {"b", ".hidden", "ab", "B", "a", "a b", "镜像"})
+    WriteFile(std::string("d/") + name, "");
+  ASSERT_TRUE(MkdirAll("d/abc"));
+  ASSERT_EQ(::symlink("/nonexistent", "d/a-link"), 0);
+  auto lines = ListDirLines("d");
+  ASSERT_TRUE(lines);
+  EXPECT_EQ(*lines, ".hidden\nB\na\na b\na-link\nab\nabc\nb\n镜像\n");
+
+  ASSERT_TRUE(MkdirAll("empty"));
+  EXPECT_EQ(ListDirLines("empty").value(), "");
+  EXPECT_EQ(ListDirLines("nope").error().message(), "open nope: no such file or directory");
+  EXPECT_EQ(ListDirLines("d/b").error().message(), "open d/b: not a directory");
+}
+
 }  // namespace
 }  // namespace vexmar::utils
