@@ -15,6 +15,9 @@ packages=(
   util-linux mount iproute2 iputils-ping sudo procps
   # completion tests in the real shells
   bash-completion zsh fish
+  # packages and their checks: rpmbuild, the manual page tools, the schema validator and the
+  # fleet playbook (ansible-core; python3-apt for its apt module)
+  rpm groff-base man-db python3-jsonschema ansible-core python3-apt
 )
 
 missing=()

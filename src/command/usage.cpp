@@ -97,6 +97,12 @@ std::string flagTable(const Command& cmd, std::vector<const Flag*> shown) {
 
 }  // namespace
 
+std::string FlagUsage(const Command& cmd, const Flag& flag) {
+  std::string out;
+  appendFlagUsage(out, cmd, flag);
+  return out;
+}
+
 std::string Describe(const Command& cmd, std::string_view text) {
   std::string out;
   if (!cmd.expand_root_name) return std::string(text);

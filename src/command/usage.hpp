@@ -18,6 +18,8 @@ std::string HelpText(Command& cmd);
 std::string FlagTable(const Command& cmd);
 // The same table for the persistent flags `cmd` inherits from its ancestors.
 std::string InheritedFlagTable(const Command& cmd);
+// The help text of one flag of `cmd` as its table line shows it, default included.
+std::string FlagUsage(const Command& cmd, const Flag& flag);
 // `text` with "%[1]s" replaced by the root's name when `cmd` asks for it.
 std::string Describe(const Command& cmd, std::string_view text);
 
