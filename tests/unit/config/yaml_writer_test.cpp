@@ -212,7 +212,7 @@ TEST_F(PyYamlTest, AnotherReaderReadsTheSameRecords) {
     WriteFile(base + ".yaml", *written);
     WriteFile(base + ".json", asJson(config).dump());
   }
-  std::string dirText = dir().string();
+  std::string dirText = dir();
   std::vector<char*> argv = {const_cast<char*>("python3"), const_cast<char*>("-c"),
                              const_cast<char*>(kPyYamlCheck), dirText.data(), nullptr};
   pid_t pid = 0;
