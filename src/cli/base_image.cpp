@@ -51,8 +51,7 @@ class MountGuard {
 // True when a directory of its own (not a link to one) has a name containing `image`.
 bool hasImageDir(const std::vector<utils::DirEntry>& entries, std::string_view image) {
   for (const utils::DirEntry& entry : entries) {
-    if (entry.type == utils::FileType::Directory &&
-        entry.name.find(image) != std::string::npos) {
+    if (entry.type == utils::FileType::Directory && entry.name.find(image) != std::string::npos) {
       return true;
     }
   }
@@ -123,8 +122,8 @@ base::Result<void> resolveBaseImage(config::Config& conf, const std::string& os_
   // Declared in the order of taking: the mount is released before the directory.
   TempMountDir dir(std::move(*made));
   const config::BaseNfsServer& server = conf.base_nfs_server;
-  base::Result<void> mounted = utils::MountNFS(server.url + ":" + server.remote_dir, dir.path(),
-                                               runner);
+  base::Result<void> mounted =
+      utils::MountNFS(server.url + ":" + server.remote_dir, dir.path(), runner);
   if (!mounted) return base::Prefix("挂载NFS失败: ", mounted.error());
   MountGuard mount(dir, runner);
 
