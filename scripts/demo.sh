@@ -20,11 +20,12 @@ if [ "${1:-}" = --inside ]; then
   ip link set lo up
   mkdir -p "$work/etc-upper" "$work/etc-work"
   mount -t overlay overlay -o "lowerdir=/etc,upperdir=$work/etc-upper,workdir=$work/etc-work" /etc
+  # Replace, never write through: /etc/os-release is often a link out of /etc (and the overlay).
+  rm -f /etc/hosts /etc/imgversion /etc/os-release /etc/motd
   printf '127.0.0.1 localhost\n127.0.0.2 %s\n' "$primary" >/etc/hosts
   printf 'Halvora Server 4.2 (build 20240611)\nImage: %s\nInstalled by the factory.\n' \
     Halvora-Server-4.2-5.10.0-182.0.0.95.hv42-20240611-x86_64.qcow2 >/etc/imgversion
   printf 'NAME="Halvora Server"\nVERSION_ID="4.2"\n' >/etc/os-release
-  rm -f /etc/motd
   echo "/etc/imgversion:"; sed 's/^/  /' /etc/imgversion
   echo "/etc/os-release:"; sed 's/^/  /' /etc/os-release
 

@@ -24,6 +24,8 @@ primary=$(sed -n 's/^inline constexpr char kPrimaryServer\[\] = "\(.*\)";$/\1/p'
 ip link set lo up
 mkdir -p "$work/etc-upper" "$work/etc-work" "$work/tmp"
 mount -t overlay overlay -o "lowerdir=/etc,upperdir=$work/etc-upper,workdir=$work/etc-work" /etc
+# Replace, never write through: /etc/os-release is often a link out of /etc (and the overlay).
+rm -f /etc/hosts /etc/imgversion /etc/os-release /etc/motd
 printf '127.0.0.1 localhost\n127.0.0.2 %s\n' "$primary" >/etc/hosts
 printf 'Halvora-Server-4.2-5.10.0-182.0.0.95.hv42-20240611-x86_64.qcow2\n' >/etc/imgversion
 printf 'VERSION_ID="4.2"\n' >/etc/os-release

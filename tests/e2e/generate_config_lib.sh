@@ -14,13 +14,17 @@ mkdir -p "$TMPDIR"
 
 # Maps the primary server's name to `address` in /etc/hosts ("" leaves it unresolvable).
 map_primary() {
+  rm -f /etc/hosts
   printf '127.0.0.1 localhost\n' >/etc/hosts
   [ -z "$1" ] || printf '%s %s\n' "$1" "$PRIMARY" >>/etc/hosts
 }
 
-# Writes /etc/$1 with text $2, or removes it when no text is given.
+# Writes /etc/$1 with text $2, or removes it when no text is given. The old entry is removed
+# first: /etc/os-release is often a link out of /etc, and writing through it would change the
+# host's file below the overlay.
 put_etc() {
-  if [ $# -ge 2 ]; then printf '%s' "$2" >"/etc/$1"; else rm -f "/etc/$1"; fi
+  rm -f "/etc/$1"
+  [ $# -lt 2 ] || printf '%s' "$2" >"/etc/$1"
 }
 
 # Fills the export of `host` afresh with entries "d:NAME" (directory), "f:NAME" (file) and
