@@ -31,7 +31,7 @@ hyperfine_ms() {
 
 # Prints one table row. Arguments: figure, measured value, unit, the floor or peer measured in
 # the same run ("-" when there is none), and the goal: "max N" (measured below N) or
-# "ratio N" (measured at most N times the peer).
+# "ratio N" (measured at most N times the peer) or "within N" (measured at most N above the peer).
 row() {
   printf '%s\t%s\t%s\t%s\t%s\n' "$1" "$2" "$3" "$4" "$5"
 }

@@ -24,6 +24,8 @@ def main():
         limit = number(limit_text)
         if kind == "max" and m is not None and limit is not None:
             met, goal_text = m < limit, f"< {limit_text} {unit}"
+        elif kind == "within" and m is not None and p is not None and limit is not None:
+            met, goal_text = m - p <= limit, f"<= peer + {limit_text} {unit}"
         elif kind == "ratio" and ratio is not None and limit is not None:
             met, goal_text = ratio <= limit, f"<= {limit_text}x peer"
         else:

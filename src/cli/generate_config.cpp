@@ -1,6 +1,21 @@
 #include "cli/generate_config.hpp"
 
+#include "base/format.hpp"
+#include "cli/environment.hpp"
+#include "command/execute.hpp"
+#include "config/yaml_writer.hpp"
+#include "embeds/embeds.hpp"
+#include "logger/logger.hpp"
+
 namespace vexmar::cli {
+namespace {
+
+void writeAll(std::FILE* stream, std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+  std::fflush(stream);
+}
+
+}  // namespace
 
 command::Command generateConfigCmd{
     .use = "generate_config",
@@ -9,7 +24,35 @@ command::Command generateConfigCmd{
     .run = generateConfigHandler,
 };
 
-void generateConfigHandler(command::Command& /*cmd*/, const command::Words& /*words*/) {}
+void GenerateConfig(std::string_view template_text, std::FILE* out, std::FILE* err,
+                    const GenerateSteps& steps) {
+  base::Result<config::Node> settings = config::ParseConfigText(template_text);
+  if (!settings) {
+    writeAll(out, template_text);
+    writeAll(err, base::Sprintf("WARN: failed to parse YAML config: %v\n", settings.error()));
+    return;
+  }
+  base::Result<config::Config> conf = config::DecodeConfig(std::move(*settings));
+  if (!conf) {
+    writeAll(out, template_text);
+    logger::sugaredLogger->Error("Unmarshal failed,err:", conf.error());
+    return;
+  }
+  steps.adapt(*conf);
+  base::Result<std::string> yaml = steps.write(*conf);
+  if (!yaml) {
+    writeAll(out, template_text);
+    logger::sugaredLogger->Error("Marshal config to YAML failed, err:", yaml.error());
+    return;
+  }
+  writeAll(out, *yaml);
+}
+
+void generateConfigHandler(command::Command& /*cmd*/, const command::Words& /*words*/) {
+  GenerateConfig(embeds::TemplateConf, command::Out(), command::Err(),
+                 GenerateSteps{.adapt = [](config::Config& conf) { updateConf(conf); },
+                               .write = config::WriteYaml});
+}
 
 void AttachGenerateConfigCmd(command::Command& root) { root.AddCommand(generateConfigCmd); }
 

@@ -1,6 +1,13 @@
 #pragma once
 
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "base/result.hpp"
 #include "command/command.hpp"
+#include "config/config.hpp"
 
 namespace vexmar::cli {
 
@@ -12,5 +19,17 @@ void generateConfigHandler(command::Command& cmd, const command::Words& words);
 
 // Attaches `generate_config` to `root`.
 void AttachGenerateConfigCmd(command::Command& root);
+
+// The steps of generate_config that tests replace.
+struct GenerateSteps {
+  std::function<void(config::Config&)> adapt;
+  std::function<base::Result<std::string>(const config::Config&)> write;
+};
+
+// The handler's work: reads `template_text` into a fresh record, adapts it and writes it as
+// YAML to `out`; whenever that fails, writes `template_text` unchanged to `out` instead and
+// reports the failure (a warning on `err`, or an error log line).
+void GenerateConfig(std::string_view template_text, std::FILE* out, std::FILE* err,
+                    const GenerateSteps& steps);
 
 }  // namespace vexmar::cli

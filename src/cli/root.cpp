@@ -7,6 +7,7 @@
 
 #include "base/runtime.hpp"
 #include "cli/check_diff.hpp"
+#include "cli/environment.hpp"
 #include "cli/generate_config.hpp"
 #include "cli/list_suported_imgs.hpp"
 #include "cli/version.hpp"
@@ -48,6 +49,7 @@ command::Flag ConfigFlag() {
 
 void Init() {
   if (!rootCmd.children.empty()) return;
+  PrepareServerAddress();
   AttachCheckDiffCmd(rootCmd);
   AttachGenerateConfigCmd(rootCmd);
   AttachListSuportedImgCmd(rootCmd);

@@ -7,8 +7,8 @@ namespace vexmar::cli {
 // The root command `vexmar`, with the pre-run and post-run hooks every command runs under.
 extern command::Command rootCmd;
 
-// Attaches check, generate_config, lsimg and version to the root, in this order. Called once
-// from main before Start.
+// Prepares the secondary server address, then attaches check, generate_config, lsimg and
+// version to the root, in this order. Called once from main before Start.
 void Init();
 // Runs the command tree once over the process's arguments (`argv` without the program's name).
 // On failure writes the error line again and ends the process with status 1.

@@ -1,0 +1,143 @@
+#include "cli/base_image.hpp"
+
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "cli/base_image_tables.hpp"
+#include "logger/logger.hpp"
+#include "utils/fs.hpp"
+#include "utils/nfs_monitor.hpp"
+
+namespace vexmar::cli {
+namespace {
+
+// Owns the temporary mount directory: removes it at scope end unless something may still be
+// mounted on it.
+class TempMountDir {
+ public:
+  explicit TempMountDir(std::string path) : path_(std::move(path)) {}
+  TempMountDir(const TempMountDir&) = delete;
+  TempMountDir& operator=(const TempMountDir&) = delete;
+  ~TempMountDir() {
+    // A missing directory (UnmountNFS already removed it) is success; errors change nothing.
+    if (!still_mounted_) static_cast<void>(utils::RemoveAll(path_));
+  }
+
+  const std::string& path() const { return path_; }
+  // Keeps the directory and everything below it: the export may still be mounted there.
+  void KeepMounted() { still_mounted_ = true; }
+
+ private:
+  std::string path_;
+  bool still_mounted_ = false;
+};
+
+// Owns a successful mount on a TempMountDir: unmounts at scope end, before the directory goes.
+class MountGuard {
+ public:
+  MountGuard(TempMountDir& dir, utils::Runner& runner) : dir_(dir), runner_(runner) {}
+  MountGuard(const MountGuard&) = delete;
+  MountGuard& operator=(const MountGuard&) = delete;
+  ~MountGuard() {
+    if (!utils::UnmountNFS(dir_.path(), runner_)) dir_.KeepMounted();
+  }
+
+ private:
+  TempMountDir& dir_;
+  utils::Runner& runner_;
+};
+
+// True when a directory of its own (not a link to one) has a name containing `image`.
+bool hasImageDir(const std::vector<utils::DirEntry>& entries, std::string_view image) {
+  for (const utils::DirEntry& entry : entries) {
+    if (entry.type == utils::FileType::Directory && entry.name.find(image) != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Replaces `conf.base_image` by "unknown" when it lacks the family prefix of the host's version.
+void checkAgainstVersion(config::Config& conf, const std::string& os_release_path) {
+  base::Result<std::string> version = getOSVersion(os_release_path);
+  if (!version) {
+    logger::sugaredLogger->Warn(os_release_path, "解析基础镜像失败:", version.error());
+    return;
+  }
+  std::optional<std::string_view> prefix = FamilyPrefix(*version);
+  if (!prefix || conf.base_image.find(*prefix) != std::string::npos) return;
+  logger::sugaredLogger->Warn("基础镜像名称与", os_release_path, "中的版本号不一致，使用",
+                              os_release_path, "中的版本号");
+  conf.base_image = "unknown";
+}
+
+}  // namespace
+
+base::Result<std::string> getBaseImgName(const std::string& path) {
+  logger::sugaredLogger->Info("尝试从文件", path, "获取基础镜像名称");
+  base::Result<std::string> content = utils::ReadFile(path, kMaxHostFileBytes);
+  if (!content) {
+    logger::sugaredLogger->Warn("读取", path, "失败:", content.error());
+    return content.error();
+  }
+  std::optional<std::string_view> name = FindImageName(*content);
+  if (!name) {
+    logger::sugaredLogger->Warn("无法从文件", path, "内容中提取基础镜像名称");
+    return base::Error("无法从文件内容中提取基础镜像名称");
+  }
+  return CleanImageName(*name);
+}
+
+base::Result<std::string> getOSVersion(const std::string& path) {
+  base::Result<std::string> content = utils::ReadFile(path, kMaxHostFileBytes);
+  if (!content) return content.error();
+  std::optional<std::string_view> version = FindVersionId(*content);
+  if (!version) return base::Error("未找到VERSION_ID字段");
+  return std::string(*version);
+}
+
+void updateConfBaseImgName(config::Config& conf) {
+  updateConfBaseImgName(conf, HostFiles{}, utils::DefaultRunner());
+}
+
+void updateConfBaseImgName(config::Config& conf, const HostFiles& files, utils::Runner& runner) {
+  base::Result<std::string> name = getBaseImgName(files.imgversion);
+  if (!name) name = getBaseImgName(files.motd);
+  if (name) {
+    conf.base_image = *name;
+  } else {
+    logger::sugaredLogger->Error("获取基础镜像名称失败:", name.error());
+    conf.base_image = "unknown";
+  }
+  checkAgainstVersion(conf, files.os_release);
+  base::Result<void> resolved = resolveBaseImage(conf, files.os_release, runner);
+  if (!resolved) logger::sugaredLogger->Error("解析基础镜像失败:", resolved.error());
+}
+
+base::Result<void> resolveBaseImage(config::Config& conf, const std::string& os_release_path,
+                                    utils::Runner& runner) {
+  base::Result<std::string> made = utils::MakeTempDir("", "nfs_mount_");
+  if (!made) return base::Prefix("创建临时挂载点失败: ", made.error());
+  // Declared in the order of taking: the mount is released before the directory.
+  TempMountDir dir(std::move(*made));
+  const config::BaseNfsServer& server = conf.base_nfs_server;
+  base::Result<void> mounted =
+      utils::MountNFS(server.url + ":" + server.remote_dir, dir.path(), runner);
+  if (!mounted) return base::Prefix("挂载NFS失败: ", mounted.error());
+  MountGuard mount(dir, runner);
+
+  base::Result<std::vector<utils::DirEntry>> entries = utils::ListDir(dir.path());
+  if (!entries) return base::Prefix("读取NFS目录失败: ", entries.error());
+  if (hasImageDir(*entries, conf.base_image)) return {};
+
+  logger::sugaredLogger->Info("未找到匹配镜像，使用默认值");
+  base::Result<std::string> version = getOSVersion(os_release_path);
+  if (!version) return base::Prefix("获取系统版本失败: ", version.error());
+  std::optional<std::string_view> image = DefaultImage(*version);
+  if (!image) return base::Error("未知的系统版本: " + *version);
+  conf.base_image = *image;
+  return {};
+}
+
+}  // namespace vexmar::cli
