@@ -84,17 +84,18 @@ void Child::Kill() {
 base::Result<ExitStatus> Child::Wait() {
   if (status_) return *status_;
   if (pid_ <= 0) return base::Error("wait: no child");
+  // Close our end first: a child still writing (say, past an overlong line we stopped reading)
+  // then gets a broken pipe instead of blocking on a full one while we wait for it.
+  output_.Reset();
   int raw = 0;
   while (::waitpid(pid_, &raw, 0) < 0) {
     if (errno != EINTR) {
       int saved = errno;
-      output_.Reset();
       pid_ = -1;  // not ours to signal any more
       return base::ErrnoError("wait", saved);
     }
   }
   status_ = ExitStatus::FromWaitStatus(raw);
-  output_.Reset();
   return *status_;
 }
 

@@ -169,6 +169,18 @@ TEST(Child, LineLimit) {
   EXPECT_TRUE(child->Wait());
 }
 
+TEST(Child, WaitAfterOverlongLineDoesNotBlockOnAToolStillWriting) {
+  // Far more than a pipe holds, after a line we stop reading at: only a closed pipe ends it.
+  auto child = Start(shell("head -c 70000 /dev/zero | tr '\\0' a; exec yes",
+                           Output::StdoutPipeStderrDiscard));
+  ASSERT_TRUE(child);
+  std::string line;
+  EXPECT_FALSE(child->ReadLine(line));
+  auto status = child->Wait();
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->signal_number(), SIGPIPE);
+}
+
 TEST(Child, KillEndsARunningTool) {
   auto child = Start(shell("echo ready; exec sleep 30", Output::StdoutPipeStderrDiscard));
   ASSERT_TRUE(child);
