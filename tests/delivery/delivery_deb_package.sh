@@ -24,6 +24,8 @@ dpkg -x "$deb" "$root"
 expect_installed_files "$root/usr"
 
 [ "$(id -u)" -eq 0 ] || skip "needs root for chroot"
+# Only a static binary runs in a root that holds nothing else (sanitizer builds are dynamic).
+[ "${VEXMAR_STATIC:-ON}" = ON ] || skip "this build is not linked statically (VEXMAR_STATIC=OFF)"
 status=0
 chroot "$root" /usr/bin/vexmar version >"$CASE_WORK/stdout" 2>"$CASE_WORK/stderr" || status=$?
 printf '%s\n' "$status" >"$CASE_WORK/status"

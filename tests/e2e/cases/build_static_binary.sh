@@ -2,6 +2,8 @@
 source "$(dirname "$0")/../lib.sh"
 [ -x "$VEXMAR_BIN" ] || fail "VEXMAR_BIN is not set to the vexmar executable"
 command -v file >/dev/null || skip "file is not installed"
+# Sanitizer builds link dynamically by design; the release build is the one checked here.
+[ "${VEXMAR_STATIC:-ON}" = ON ] || skip "this build is not linked statically (VEXMAR_STATIC=OFF)"
 
 description=$(file -b "$VEXMAR_BIN")
 case $description in
