@@ -17,7 +17,7 @@ else:
 PY
 }
 
-# Mean wall time in milliseconds of one command line (argv, no shell), measured by hyperfine.
+# Median wall time in milliseconds of one command line (argv, no shell), measured by hyperfine.
 # Set HYPERFINE_RUNS to change the number of runs (default 30).
 hyperfine_ms() {
   local json
@@ -25,8 +25,8 @@ hyperfine_ms() {
   local cmd
   cmd=$(printf '%q ' "$@")
   hyperfine --shell=none --warmup 3 --runs "${HYPERFINE_RUNS:-30}" --style none \
-    --export-json "$json" "$cmd" >/dev/null
-  python3 -c 'import json, sys; print("%.4g" % (json.load(open(sys.argv[1]))["results"][0]["mean"] * 1e3))' "$json"
+    --export-json "$json" "$cmd" >/dev/null 2>&1
+  python3 -c 'import json, sys; print("%.4g" % (json.load(open(sys.argv[1]))["results"][0]["median"] * 1e3))' "$json"
 }
 
 # Prints one table row. Arguments: figure, measured value, unit, the floor or peer measured in
