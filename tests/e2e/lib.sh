@@ -262,3 +262,15 @@ run_vexmar_interrupted() {
   unset FAKE_SUDO_PAUSE FAKE_SUDO_PAUSE_DIR
   printf '%s\n' "$status" >"$CASE_WORK/status"
 }
+
+# Makes directory $1 hold links to the given tools only (found on the current PATH), to run
+# with a search path that lacks the others.
+tool_dir() {
+  local dir=$1 tool path
+  shift
+  mkdir -p "$dir"
+  for tool in "$@"; do
+    path=$(command -v "$tool") || fail "$tool not found"
+    ln -sf "$path" "$dir/$tool"
+  done
+}
