@@ -7,6 +7,7 @@
 #include "cli/base_image_tables.hpp"
 #include "logger/logger.hpp"
 #include "utils/fs.hpp"
+#include "utils/interrupt.hpp"
 #include "utils/nfs_monitor.hpp"
 
 namespace vexmar::cli {
@@ -117,15 +118,20 @@ void updateConfBaseImgName(config::Config& conf, const HostFiles& files, utils::
 
 base::Result<void> resolveBaseImage(config::Config& conf, const std::string& os_release_path,
                                     utils::Runner& runner) {
+  // Outlives the guards below: an interrupt waits until the export is unmounted and the
+  // directory removed, then ends the process with the same signal.
+  utils::InterruptDeferral deferral;
   base::Result<std::string> made = utils::MakeTempDir("", "nfs_mount_");
   if (!made) return base::Prefix("创建临时挂载点失败: ", made.error());
   // Declared in the order of taking: the mount is released before the directory.
   TempMountDir dir(std::move(*made));
+  if (utils::PendingInterrupt() != 0) return utils::InterruptedError();
   const config::BaseNfsServer& server = conf.base_nfs_server;
   base::Result<void> mounted =
       utils::MountNFS(server.url + ":" + server.remote_dir, dir.path(), runner);
   if (!mounted) return base::Prefix("挂载NFS失败: ", mounted.error());
   MountGuard mount(dir, runner);
+  if (utils::PendingInterrupt() != 0) return utils::InterruptedError();
 
   base::Result<std::vector<utils::DirEntry>> entries = utils::ListDir(dir.path());
   if (!entries) return base::Prefix("读取NFS目录失败: ", entries.error());

@@ -14,6 +14,7 @@
 #include "command/execute.hpp"
 #include "config/config.hpp"
 #include "utils/fs.hpp"
+#include "utils/interrupt.hpp"
 #include "utils/nfs_monitor.hpp"
 
 namespace vexmar::cli {
@@ -46,8 +47,12 @@ command::Command listSuportedImgCmd{
 };
 
 base::Result<void> getSuportedImg(command::Command& cmd, const command::Words& /*words*/) {
+  // Outlives both guards: an interrupt waits until the export is unmounted and tmp_dir removed,
+  // then ends the process with the same signal before the error below is ever printed.
+  utils::InterruptDeferral deferral;
   auto loaded = config::LoadConfig(std::string(cmd.FlagValue("config")));
   if (!loaded) return base::Errorf("error loading config: %w", loaded.error());
+  if (utils::PendingInterrupt() != 0) return utils::InterruptedError();
   // Guards in the order of taking: the unmount always runs before the clean-up.
   base::ScopeExit cleanupGuard([] { cleanup(); });
 
@@ -59,9 +64,11 @@ base::Result<void> getSuportedImg(command::Command& cmd, const command::Words& /
   base::ScopeExit unmountGuard([&mount_point] {
     static_cast<void>(utils::UnmountNFS(mount_point));
   });
+  if (utils::PendingInterrupt() != 0) return utils::InterruptedError();
 
   auto listing = utils::ListDirLines(mount_point);
   if (!listing) return base::Errorf("读取目录失败: %w", listing.error());
+  if (utils::PendingInterrupt() != 0) return utils::InterruptedError();
   writeIgnoringErrors(command::Out(), *listing);
   return {};
 }

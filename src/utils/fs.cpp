@@ -98,11 +98,17 @@ struct NameSpan {
 }  // namespace
 
 base::Result<std::string> ReadFile(const std::string& path, std::size_t max_bytes) {
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // O_NONBLOCK: opening a FIFO must not wait for a writer; such files are refused below.
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!fd) return base::ErrnoError("open " + path, errno);
   std::string text;
   struct stat st;
-  if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+  if (::fstat(fd.get(), &st) != 0) return base::ErrnoError("read " + path, errno);
+  // Directories fail at the read with "is a directory"; devices, FIFOs and sockets may never end.
+  if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+    return base::Error("read " + path + ": not a regular file");
+  }
+  if (st.st_size > 0) {
     text.reserve(std::min<std::size_t>(static_cast<std::size_t>(st.st_size), max_bytes) + 1);
   }
   char chunk[16384];

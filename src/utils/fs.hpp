@@ -35,7 +35,8 @@ struct DirEntry {
   FileType type = FileType::Other;
 };
 
-// Reads the whole file at `path`; fails with "read PATH: file too large" past `max_bytes`.
+// Reads the whole file at `path`; fails with "read PATH: file too large" past `max_bytes`, and
+// with "read PATH: not a regular file" for a FIFO, socket or device, without blocking on it.
 base::Result<std::string> ReadFile(const std::string& path, std::size_t max_bytes = kNoSizeLimit);
 // The status of `path`, following symbolic links: "stat PATH: no such file or directory".
 base::Result<FileInfo> Stat(const std::string& path);

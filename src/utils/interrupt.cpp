@@ -5,6 +5,8 @@
 #include <atomic>
 #include <csignal>
 
+#include "utils/process.hpp"
+
 namespace vexmar::utils {
 
 namespace {
@@ -47,6 +49,10 @@ void InstallInterruptHandlers() {
 }
 
 int PendingInterrupt() { return pendingSignal; }
+
+base::Error InterruptedError() {
+  return base::Error("interrupted by signal: " + SignalName(pendingSignal));
+}
 
 InterruptDeferral::InterruptDeferral() { deferralDepth.fetch_add(1); }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/result.hpp"
+
 namespace vexmar::utils {
 
 // Handles SIGINT, SIGTERM and SIGHUP. Outside any InterruptDeferral the process dies of the
@@ -10,6 +12,9 @@ void InstallInterruptHandlers();
 
 // The signal recorded while a deferral was active, or 0.
 int PendingInterrupt();
+
+// "interrupted by signal: NAME" for the pending signal: what a step returns to unwind its guards.
+base::Error InterruptedError();
 
 // Defers interrupts while resources that must be released are held. Declare it before the
 // guards of those resources, so that it ends after they have released them.

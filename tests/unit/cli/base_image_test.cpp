@@ -1,6 +1,7 @@
 #include "cli/base_image.hpp"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "support/scoped_env.hpp"
 #include "support/temp_dir_test.hpp"
 #include "utils/fs.hpp"
+#include "utils/interrupt.hpp"
 
 namespace vexmar::cli {
 namespace {
@@ -343,6 +345,33 @@ TEST_F(BaseImageTest, CleanUpUnmountsOnlyWhatWasMountedAndKeepsABusyMount) {
   ASSERT_EQ(TempEntries().size(), 1u);
   EXPECT_EQ(Path("tmp") + "/" + TempEntries()[0], dir);
   EXPECT_TRUE(utils::Stat(dir + "/Halvora-Server-4.2-a"));
+}
+
+// A signal while the export is mounted: the process dies of it only after the unmount and the
+// removal of the temporary directory, and identification goes no further.
+TEST_F(BaseImageTest, InterruptEndsTheProcessOnlyAfterCleanUp) {
+  conf_.base_image = "Halvora-Server-4.2-a";
+  Put(files_.os_release, "VERSION_ID=\"4.2\"");
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    runner_ = testing::FakeRunner();
+    runner_.PushExit(1);
+    runner_.Push(utils::RunOutput::Finished("", utils::ExitStatus::Exited(0)),
+                 [sig](const utils::Command&) { ::raise(sig); });
+    runner_.Push(utils::RunOutput::Finished("", utils::ExitStatus::Exited(0)),
+                 [](const utils::Command& umount) {
+                   std::fprintf(stderr, "umount;%s;", utils::Stat(umount.argv.back()) ? "dir" : "");
+                 });
+    EXPECT_EXIT(
+        {
+          utils::InstallInterruptHandlers();
+          static_cast<void>(resolveBaseImage(conf_, files_.os_release, runner_));
+          std::fprintf(stderr, "survived");
+          std::_Exit(0);
+        },
+        ::testing::KilledBySignal(sig), "^umount;dir;$");
+    EXPECT_EQ(TempEntries(), Lines{});
+  }
 }
 
 TEST_F(BaseImageTest, ResolveBaseImageErrorsKeepTheName) {

@@ -55,6 +55,16 @@ TEST_F(FsTest, ReadFile) {
   EXPECT_TRUE(IsNotExist(ReadFile("missing.txt").error()));
 }
 
+TEST_F(FsTest, ReadFileRefusesAFifoWithoutWaitingForAWriter) {
+  ASSERT_EQ(::mkfifo("fifo", 0600), 0);
+  auto failed = ReadFile("fifo", 16);
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().message(), "read fifo: not a regular file");
+  auto device = ReadFile("/dev/zero", 16);
+  ASSERT_FALSE(device);
+  EXPECT_EQ(device.error().message(), "read /dev/zero: not a regular file");
+}
+
 TEST_F(FsTest, StatDoesNotExist) {
   auto info = Stat("nope");
   ASSERT_FALSE(info);

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Identification files that are no text files: a directory, a FIFO without a writer (must not
+# block), a file past the 16 MiB bound, binary content. Each is reported as a read failure or
+# read as bytes; the document is still written and nothing is left behind.
+source "$(dirname "$0")/../lib.sh"
+sandbox_enter "$@"
+source "$E2E_DIR/generate_config_lib.sh"
+use_fake_ping
+map_primary ""
+export "FAKE_PING_LINES_${PRIMARY//[^A-Za-z0-9]/_}=64 bytes from 127.0.0.2: icmp_seq=1"
+fill_export "$PRIMARY" d:Halvora-Server-4.2-a d:Halvora-Server-4.2-m
+
+# Replaces /etc/$1 by an entry of kind $2: text, dir, fifo, huge or binary.
+put_etc_kind() {
+  local path=/etc/$1
+  [ -n "$1" ] || fail "no file name"
+  if [ -d "$path" ] && [ ! -L "$path" ]; then rmdir "$path"; else rm -f "$path"; fi
+  case $2 in
+    dir) mkdir "$path" ;;
+    fifo) mkfifo "$path" ;;
+    huge) { printf 'Halvora-Server-4.2-a\n'; head -c $((16 * 1024 * 1024)) /dev/zero; } >"$path" ;;
+    binary) printf '\x00\xff\x01Halvora-Server-4.2-a \xfe\x00\x80\n' >"$path" ;;
+    *) printf '%s' "$2" >"$path" ;;
+  esac
+}
+
+put_etc_kind motd $'Welcome to Halvora-Server-4.2-m\n'
+put_etc_kind os-release $'VERSION_ID="4.2"\n'
+# Rows: kind of /etc/imgversion, warn line wanted ("" for none), base_image wanted.
+rows=(
+  dir "读取/etc/imgversion失败:read /etc/imgversion: is a directory" Halvora-Server-4.2-m
+  fifo "读取/etc/imgversion失败:read /etc/imgversion: not a regular file" Halvora-Server-4.2-m
+  huge "读取/etc/imgversion失败:read /etc/imgversion: file too large" Halvora-Server-4.2-m
+  binary "" Halvora-Server-4.2-a
+)
+for ((i = 0; i < ${#rows[@]}; i += 3)); do
+  kind=${rows[i]} warn=${rows[i + 1]} want=${rows[i + 2]}
+  put_etc_kind imgversion "$kind"
+  run_vexmar generate_config
+  expect_status 0
+  [ -z "$warn" ] || expect_log warn "$warn"
+  [ "$(stdout_value base_image)" = "$want" ] || fail "$kind: base_image $(stdout_value base_image)"
+  expect_clean
+done
+
+# /etc/os-release unreadable: the cross-check is skipped, and with no matching image directory
+# the fallback fails on the same error.
+put_etc_kind imgversion $'Halvora-Server-4.2-x\n'
+for kind in dir fifo; do
+  put_etc_kind os-release "$kind"
+  [ "$kind" = dir ] && reason="is a directory" || reason="not a regular file"
+  run_vexmar generate_config
+  expect_status 0
+  expect_log warn "/etc/os-release解析基础镜像失败:read /etc/os-release: $reason"
+  expect_log error "解析基础镜像失败:获取系统版本失败: read /etc/os-release: $reason"
+  [ "$(stdout_value base_image)" = Halvora-Server-4.2-x ] || fail "os-release $kind: base_image"
+  expect_clean
+done
