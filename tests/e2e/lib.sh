@@ -107,6 +107,15 @@ sandbox_setup() {
   mount -t overlay overlay \
     -o "lowerdir=/etc,upperdir=$CASE_WORK/etc-upper,workdir=$CASE_WORK/etc-work" /etc \
     || skip "cannot overlay /etc"
+  # Files the cases write must not be links out of /etc (os-release often is): a write through
+  # one would change the host's file below the overlay. Each becomes a plain copy in the overlay.
+  local name
+  for name in hosts imgversion motd os-release; do
+    if [ -L "/etc/$name" ]; then
+      cp --remove-destination --dereference "/etc/$name" "/etc/$name.vexmar-copy" 2>/dev/null &&
+        mv -f "/etc/$name.vexmar-copy" "/etc/$name" || rm -f "/etc/$name"
+    fi
+  done
   SANDBOX_MOUNTS=(/etc)
   trap 'sandbox_teardown' EXIT
 }
