@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <memory>
 #include <string_view>
 
 #include "base/format.hpp"
@@ -87,6 +88,30 @@ base::Result<DIR*> openDir(const std::string& path) {
     return base::ErrnoError("open " + path, saved);
   }
   return dir;
+}
+
+struct DirCloser {
+  void operator()(DIR* dir) const { ::closedir(dir); }
+};
+
+// Calls `visit(dir, entry)` for every entry of `path` but "." and "..", in directory order,
+// stopping at the first error it returns; a failed read ends in "readdirent PATH: ...".
+template <typename Visit>
+base::Result<void> forEachEntry(const std::string& path, Visit&& visit) {
+  auto opened = openDir(path);
+  if (!opened) return opened.error();
+  std::unique_ptr<DIR, DirCloser> dir(*opened);
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(dir.get());
+    if (entry == nullptr) break;
+    std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    base::Result<void> visited = visit(dir.get(), *entry);
+    if (!visited) return visited;
+  }
+  if (errno != 0) return base::ErrnoError("readdirent " + path, errno);
+  return {};
 }
 
 // Where a name lies in the block of names ListDirLines collects.
@@ -185,60 +210,43 @@ base::Result<std::string> MakeTempDir(const std::string& dir, const std::string&
 }
 
 base::Result<std::vector<DirEntry>> ListDir(const std::string& path) {
-  auto opened = openDir(path);
-  if (!opened) return opened.error();
-  DIR* dir = *opened;
   std::vector<DirEntry> entries;
-  for (;;) {
-    errno = 0;
-    const dirent* entry = ::readdir(dir);
-    if (entry == nullptr) break;
-    std::string_view name = entry->d_name;
-    if (name == "." || name == "..") continue;
+  auto listed = forEachEntry(path, [&](DIR* dir, const dirent& entry) -> base::Result<void> {
     FileType type = FileType::Other;
-    auto present = entryType(dir, *entry, path, type);
-    if (!present) {
-      ::closedir(dir);
-      return present.error();
-    }
-    if (*present) entries.push_back(DirEntry{std::string(name), type});
-  }
-  int saved = errno;
-  ::closedir(dir);
-  if (saved != 0) return base::ErrnoError("readdirent " + path, saved);
+    auto present = entryType(dir, entry, path, type);
+    if (!present) return present.error();
+    if (*present) entries.push_back(DirEntry{std::string(entry.d_name), type});
+    return {};
+  });
+  if (!listed) return listed.error();
   std::sort(entries.begin(), entries.end(),
             [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
   return entries;
 }
 
 base::Result<std::string> ListDirLines(const std::string& path) {
-  auto opened = openDir(path);
-  if (!opened) return opened.error();
-  DIR* dir = *opened;
   // Names go into one block and are sorted through small spans: no allocation per entry.
   std::string names;
-  struct stat st;
-  if (::fstat(::dirfd(dir), &st) == 0 && st.st_size > 0) {
-    names.reserve(static_cast<std::size_t>(st.st_size));
-  }
   std::vector<NameSpan> spans;
-  for (;;) {
-    errno = 0;
-    const dirent* entry = ::readdir(dir);
-    if (entry == nullptr) break;
-    std::string_view name = entry->d_name;
-    if (name == "." || name == "..") continue;
+  bool reserved = false;
+  auto listed = forEachEntry(path, [&](DIR* dir, const dirent& entry) -> base::Result<void> {
+    if (!reserved) {
+      reserved = true;
+      struct stat st;
+      if (::fstat(::dirfd(dir), &st) == 0 && st.st_size > 0) {
+        names.reserve(static_cast<std::size_t>(st.st_size));
+      }
+    }
+    std::string_view name = entry.d_name;
     if (names.size() + name.size() > UINT32_MAX) {
-      ::closedir(dir);
       return base::ErrnoError("readdirent " + path, EOVERFLOW);
     }
     spans.push_back(NameSpan{static_cast<std::uint32_t>(names.size()),
                              static_cast<std::uint32_t>(name.size())});
     names += name;
-  }
-  int saved = errno;
-  ::closedir(dir);
-  if (saved != 0) return base::ErrnoError("readdirent " + path, saved);
+    return {};
+  });
+  if (!listed) return listed.error();
   const char* base = names.data();
   std::sort(spans.begin(), spans.end(), [base](NameSpan a, NameSpan b) {
     return std::string_view(base + a.offset, a.size) < std::string_view(base + b.offset, b.size);
