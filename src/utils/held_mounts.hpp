@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+
+namespace vexmar::utils {
+
+// The mounts this process made and has not undone yet, by mount id. The mount guard records
+// and forgets them; removal asks, so that it never deletes through one of our live mounts.
+
+// Records `mount_id` as ours until ForgetHeldMount; false when the table is full.
+bool RecordHeldMount(std::uint64_t mount_id);
+// Forgets `mount_id` after a successful unmount.
+void ForgetHeldMount(std::uint64_t mount_id);
+// True while `mount_id` is one of our mounts.
+bool IsHeldMount(std::uint64_t mount_id);
+
+}  // namespace vexmar::utils
