@@ -1,5 +1,7 @@
 #include "cli/base_image.hpp"
 
+#include <unistd.h>
+
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -8,45 +10,24 @@
 #include "logger/logger.hpp"
 #include "utils/fs.hpp"
 #include "utils/interrupt.hpp"
-#include "utils/nfs_monitor.hpp"
+#include "utils/scoped_mount.hpp"
 
 namespace vexmar::cli {
 namespace {
 
-// Owns the temporary mount directory: removes it at scope end unless something may still be
-// mounted on it.
+// Owns the temporary mount directory: removes it at scope end when it is empty. It is made
+// empty by us, so anything still below it belongs to a mount that would not go.
 class TempMountDir {
  public:
   explicit TempMountDir(std::string path) : path_(std::move(path)) {}
   TempMountDir(const TempMountDir&) = delete;
   TempMountDir& operator=(const TempMountDir&) = delete;
-  ~TempMountDir() {
-    // A missing directory (UnmountNFS already removed it) is success; errors change nothing.
-    if (!still_mounted_) static_cast<void>(utils::RemoveAll(path_));
-  }
+  ~TempMountDir() { static_cast<void>(::rmdir(path_.c_str())); }
 
   const std::string& path() const { return path_; }
-  // Keeps the directory and everything below it: the export may still be mounted there.
-  void KeepMounted() { still_mounted_ = true; }
 
  private:
   std::string path_;
-  bool still_mounted_ = false;
-};
-
-// Owns a successful mount on a TempMountDir: unmounts at scope end, before the directory goes.
-class MountGuard {
- public:
-  MountGuard(TempMountDir& dir, utils::Runner& runner) : dir_(dir), runner_(runner) {}
-  MountGuard(const MountGuard&) = delete;
-  MountGuard& operator=(const MountGuard&) = delete;
-  ~MountGuard() {
-    if (!utils::UnmountNFS(dir_.path(), runner_)) dir_.KeepMounted();
-  }
-
- private:
-  TempMountDir& dir_;
-  utils::Runner& runner_;
 };
 
 // True when a directory of its own (not a link to one) has a name containing `image`.
@@ -102,7 +83,8 @@ void updateConfBaseImgName(config::Config& conf) {
   updateConfBaseImgName(conf, HostFiles{}, utils::DefaultRunner());
 }
 
-void updateConfBaseImgName(config::Config& conf, const HostFiles& files, utils::Runner& runner) {
+void updateConfBaseImgName(config::Config& conf, const HostFiles& files, utils::Runner& runner,
+                           utils::MountIdSource& mounts) {
   base::Result<std::string> name = getBaseImgName(files.imgversion);
   if (!name) name = getBaseImgName(files.motd);
   if (name) {
@@ -112,12 +94,12 @@ void updateConfBaseImgName(config::Config& conf, const HostFiles& files, utils::
     conf.base_image = "unknown";
   }
   checkAgainstVersion(conf, files.os_release);
-  base::Result<void> resolved = resolveBaseImage(conf, files.os_release, runner);
+  base::Result<void> resolved = resolveBaseImage(conf, files.os_release, runner, mounts);
   if (!resolved) logger::sugaredLogger->Error("解析基础镜像失败:", resolved.error());
 }
 
 base::Result<void> resolveBaseImage(config::Config& conf, const std::string& os_release_path,
-                                    utils::Runner& runner) {
+                                    utils::Runner& runner, utils::MountIdSource& mounts) {
   // Outlives the guards below: an interrupt waits until the export is unmounted and the
   // directory removed, then ends the process with the same signal.
   utils::InterruptDeferral deferral;
@@ -127,14 +109,17 @@ base::Result<void> resolveBaseImage(config::Config& conf, const std::string& os_
   TempMountDir dir(std::move(*made));
   if (utils::PendingInterrupt() != 0) return utils::InterruptedError();
   const config::BaseNfsServer& server = conf.base_nfs_server;
-  base::Result<void> mounted =
-      utils::MountNFS(server.url + ":" + server.remote_dir, dir.path(), runner);
+  utils::ScopedMount mount(runner, mounts);
+  base::Result<void> mounted = mount.Mount(server.url + ":" + server.remote_dir, dir.path(),
+                                           utils::MountDir::Private);
   if (!mounted) return base::Prefix("挂载NFS失败: ", mounted.error());
-  MountGuard mount(dir, runner);
   if (utils::PendingInterrupt() != 0) return utils::InterruptedError();
 
   base::Result<std::vector<utils::DirEntry>> entries = utils::ListDir(dir.path());
   if (!entries) return base::Prefix("读取NFS目录失败: ", entries.error());
+  if (base::Result<void> held = mount.CheckHeld(); !held) {
+    return base::Prefix("读取NFS目录失败: ", held.error());
+  }
   if (hasImageDir(*entries, conf.base_image)) return {};
 
   logger::sugaredLogger->Info("未找到匹配镜像，使用默认值");

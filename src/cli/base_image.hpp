@@ -4,6 +4,7 @@
 
 #include "base/result.hpp"
 #include "config/config.hpp"
+#include "utils/fs.hpp"
 #include "utils/process.hpp"
 
 namespace vexmar::cli {
@@ -29,13 +30,16 @@ base::Result<std::string> getOSVersion(const std::string& path);
 // against the host's version and confirmed against the image server's export. Logs every
 // problem and never fails.
 void updateConfBaseImgName(config::Config& conf);
-// The same, reading `files` and running the mount tools through `runner`.
-void updateConfBaseImgName(config::Config& conf, const HostFiles& files, utils::Runner& runner);
+// The same, reading `files`, running the mount tools through `runner` and asking `mounts` what
+// is mounted where.
+void updateConfBaseImgName(config::Config& conf, const HostFiles& files, utils::Runner& runner,
+                           utils::MountIdSource& mounts = utils::SystemMountIds());
 
 // Mounts the image server's export on a fresh temporary directory and keeps `conf.base_image`
 // when an image directory's name contains it; otherwise takes the default image of the version
 // in `os_release_path`. Unmounts and removes the directory on every way out.
 base::Result<void> resolveBaseImage(config::Config& conf, const std::string& os_release_path,
-                                    utils::Runner& runner = utils::DefaultRunner());
+                                    utils::Runner& runner = utils::DefaultRunner(),
+                                    utils::MountIdSource& mounts = utils::SystemMountIds());
 
 }  // namespace vexmar::cli

@@ -15,7 +15,7 @@
 #include "config/config.hpp"
 #include "utils/fs.hpp"
 #include "utils/interrupt.hpp"
-#include "utils/nfs_monitor.hpp"
+#include "utils/scoped_mount.hpp"
 
 namespace vexmar::cli {
 namespace {
@@ -57,17 +57,21 @@ base::Result<void> getSuportedImg(command::Command& cmd, const command::Words& /
   base::ScopeExit cleanupGuard([] { cleanup(); });
 
   const config::BaseNfsServer& server = config::Conf()->base_nfs_server;
-  const std::string& mount_point = server.mount_point;
-  auto mounted = utils::MountNFS(server.url + ":" + server.remote_dir, mount_point);
+  // A failed unmount is left as it is: the listing already succeeded. The mount stays recorded
+  // as ours, so the clean-up never deletes through it.
+  utils::ScopedMount mount;
+  auto mounted = mount.Mount(server.url + ":" + server.remote_dir, server.mount_point);
   if (!mounted) return base::Errorf("error mounting nfs: %w", mounted.error());
-  // A failed unmount is left as it is: the listing already succeeded.
-  base::ScopeExit unmountGuard([&mount_point] {
-    static_cast<void>(utils::UnmountNFS(mount_point));
-  });
   if (utils::PendingInterrupt() != 0) return utils::InterruptedError();
 
-  auto listing = utils::ListDirLines(mount_point);
+  // The export must still be ours on both sides of the listing: a directory whose mount was
+  // taken away would list as an empty or foreign export.
+  auto held = mount.CheckHeld();
+  if (!held) return base::Errorf("读取目录失败: %w", held.error());
+  auto listing = utils::ListDirLines(server.mount_point);
   if (!listing) return base::Errorf("读取目录失败: %w", listing.error());
+  held = mount.CheckHeld();
+  if (!held) return base::Errorf("读取目录失败: %w", held.error());
   if (utils::PendingInterrupt() != 0) return utils::InterruptedError();
   writeIgnoringErrors(command::Out(), *listing);
   return {};

@@ -1,39 +1,144 @@
 #include "utils/nfs_monitor.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
 #include "base/format.hpp"
-#include "utils/fs.hpp"
+#include "utils/unique_fd.hpp"
 
 namespace vexmar::utils {
+namespace {
 
-base::Result<bool> isMountPointMounted(const std::string& dir, Runner& runner) {
-  RunOutput run = runner.Run(Command{{"findmnt", dir}, Output::Discard});
-  if (run.ok()) return true;
-  if (run.status && run.status->exited() && run.status->exit_code() == 1) return false;
-  return *run.error;
+// "rmdir DIR: reason", or success when `dir` is already gone.
+base::Result<void> removeEmptyDir(const std::string& dir) {
+  if (::rmdir(dir.c_str()) == 0 || errno == ENOENT) return {};
+  return base::ErrnoError("rmdir " + dir, errno);
 }
 
-base::Result<void> MountNFS(const std::string& source, const std::string& dir, Runner& runner) {
-  // Only a clear "yes" counts: when findmnt cannot tell, we go on as if nothing were mounted.
-  auto mounted = isMountPointMounted(dir, runner);
-  if (mounted && *mounted) {
-    auto unmounted = UnmountNFS(dir, runner);
-    if (!unmounted) return base::Errorf("unmount existing nfs failed: %v", unmounted.error());
+// Refuses what can never be our mount directory: a symbolic link (mount would follow it onto
+// somebody else's directory) or anything but a directory.
+base::Result<void> checkMountDir(const std::string& dir) {
+  auto info = Lstat(dir);
+  if (!info) return {};  // missing: created below; other failures show at the mount
+  if (info->type == FileType::Symlink) {
+    return base::Error("mount point " + dir + " is a symbolic link");
   }
-  auto info = Stat(dir);
-  if (!info && IsNotExist(info.error())) {
-    auto made = MkdirAll(dir, kDirMode);
-    if (!made) return made.error();
-  }
-  RunOutput run = runner.Run(Command{{"sudo", "mount", "-t", "nfs", "-v", source, dir}});
-  if (!run.ok()) return base::Errorf("mount nfs fail. err: %v, output: %v", *run.error, run.output);
+  if (info->type != FileType::Directory) return base::Error("mount point " + dir + " is not a directory");
   return {};
 }
 
-base::Result<void> UnmountNFS(const std::string& dir, Runner& runner) {
-  RunOutput run = runner.Run(Command{{"sudo", "umount", dir}});
+using MountId = std::optional<std::uint64_t>;
+
+// Not a mount target.
+MountId NoMount() { return std::nullopt; }
+
+// `dir` and those of its parents that do not exist yet, deepest first.
+std::vector<std::string> missingDirs(const std::string& dir) {
+  std::vector<std::string> missing;
+  std::string path = dir;
+  for (;;) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    struct stat st;
+    if (path.empty() || path == "/" || ::lstat(path.c_str(), &st) == 0 || errno != ENOENT) break;
+    missing.push_back(path);
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) break;
+    path.resize(slash == 0 ? 1 : slash);
+  }
+  return missing;
+}
+
+}  // namespace
+
+std::string PathArgument(const std::string& path) {
+  if (!path.empty() && path.front() == '-') return "./" + path;
+  return path;
+}
+
+base::Result<std::optional<std::uint64_t>> MountTargetId(const std::string& dir,
+                                                         MountIdSource& mounts) {
+  UniqueFd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!fd) {
+    if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP) return NoMount();
+    return base::ErrnoError("open " + dir, errno);
+  }
+  UniqueFd parent(::openat(fd.get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!parent) return base::ErrnoError("open " + dir + "/..", errno);
+  auto own = mounts.MountIdOf(fd.get());
+  if (!own) return own.error();
+  auto above = mounts.MountIdOf(parent.get());
+  if (!above) return above.error();
+  struct stat here;
+  struct stat up;
+  if (::fstat(fd.get(), &here) != 0 || ::fstat(parent.get(), &up) != 0) {
+    return base::ErrnoError("stat " + dir, errno);
+  }
+  // The root directory is its own parent, and no mount of ours.
+  if (here.st_dev == up.st_dev && here.st_ino == up.st_ino) return NoMount();
+  if (*own == *above) return NoMount();
+  return std::optional<std::uint64_t>(*own);
+}
+
+base::Result<bool> isMountPointMounted(const std::string& dir, Runner& runner,
+                                       MountIdSource& mounts) {
+  RunOutput run = runner.Run(Command{{"findmnt", PathArgument(dir)}, Output::Discard});
+  if (!run.ok()) {
+    if (run.status && run.status->exited() && run.status->exit_code() == 1) return false;
+    return *run.error;
+  }
+  // findmnt also answers for a source, a device node or a link; only a real mount target counts.
+  auto target = MountTargetId(dir, mounts);
+  return target && target->has_value();
+}
+
+base::Result<void> MountNFS(const std::string& source, const std::string& dir, Runner& runner,
+                            MountIdSource& mounts) {
+  if (!source.empty() && source.front() == '-') {
+    return base::Errorf("nfs source %q begins with \"-\"", source);
+  }
+  // Only a clear "yes" counts: when findmnt cannot tell, we go on as if nothing were mounted.
+  auto mounted = isMountPointMounted(dir, runner, mounts);
+  if (mounted && *mounted) {
+    auto unmounted = UnmountNFS(dir, runner, mounts);
+    if (!unmounted) return base::Errorf("unmount existing nfs failed: %v", unmounted.error());
+  }
+  auto usable = checkMountDir(dir);
+  if (!usable) return usable.error();
+  std::vector<std::string> created;
+  auto info = Stat(dir);
+  if (!info && IsNotExist(info.error())) {
+    created = missingDirs(dir);
+    auto made = MkdirAll(dir, kDirMode);
+    if (!made) return made.error();
+  }
+  RunOutput run = runner.Run(
+      Command{{"sudo", "mount", "-t", "nfs", "-v", source, PathArgument(dir)}});
+  if (!run.ok()) return base::Errorf("mount nfs fail. err: %v, output: %v", *run.error, run.output);
+  // A mount that exits 0 without mounting would have us list the bare directory as the export.
+  auto target = MountTargetId(dir, mounts);
+  if (!target || !target->has_value()) {
+    for (const std::string& made : created) static_cast<void>(::rmdir(made.c_str()));
+    return base::Errorf("mount nfs fail. err: %s, output: %v",
+                        "nothing is mounted on " + dir + " after the mount", run.output);
+  }
+  return {};
+}
+
+base::Result<void> UnmountNFS(const std::string& dir, Runner& runner, MountIdSource& mounts) {
+  auto target = MountTargetId(dir, mounts);
+  if (!target) return base::Errorf("卸载nfs失败: %v, 输出: %s", target.error(), "");
+  if (!target->has_value()) {
+    return base::Errorf("卸载nfs失败: %s, 输出: %s", dir + " is not a mount point", "");
+  }
+  RunOutput run = runner.Run(Command{{"sudo", "umount", PathArgument(dir)}, Output::Combined,
+                                     OnInterrupt::Finish});
   if (!run.ok()) return base::Errorf("卸载nfs失败: %v, 输出: %s", *run.error, run.output);
-  // Removal only after a successful unmount: nothing of the export is ever deleted.
-  auto removed = RemoveAll(dir);
+  // Only an empty directory goes: whatever lies below it now was there before the export.
+  auto removed = removeEmptyDir(dir);
   if (!removed) return base::Errorf("删除路径失败: %v", removed.error());
   return {};
 }

@@ -1,22 +1,42 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "base/result.hpp"
+#include "utils/fs.hpp"
 #include "utils/process.hpp"
 
 namespace vexmar::utils {
 
+// `path` as handed to a host tool: one that begins with "-" gets "./" in front, so no tool can
+// read a configured word as an option.
+std::string PathArgument(const std::string& path);
+
+// The mount id of `dir` when it is a real directory (not a symbolic link) on which a file system
+// is mounted, nothing when it is not; an error when it cannot be told.
+base::Result<std::optional<std::uint64_t>> MountTargetId(const std::string& dir,
+                                                         MountIdSource& mounts = SystemMountIds());
+
 // Mounts the NFS export `source` on `dir` through "sudo mount -t nfs -v", first clearing a
 // mount already on `dir` and creating `dir` with its parents (mode 0755) when it is missing.
+// Refuses a source that begins with "-" and a `dir` that is a symbolic link or no directory,
+// and checks afterwards that a file system really is mounted on `dir`.
 base::Result<void> MountNFS(const std::string& source, const std::string& dir,
-                            Runner& runner = DefaultRunner());
+                            Runner& runner = DefaultRunner(),
+                            MountIdSource& mounts = SystemMountIds());
 
-// Whether `dir` is a mount point, by findmnt's exit status (0 yes, 1 no); any other outcome is
-// "not mounted" together with the run's error.
-base::Result<bool> isMountPointMounted(const std::string& dir, Runner& runner = DefaultRunner());
+// Whether `dir` is a mount point: findmnt must say so (exit status 0; 1 is no, anything else "not
+// mounted" with the run's error) and `dir` must be a real directory that is itself a mount target,
+// so a source text, a device node or a symbolic link never counts.
+base::Result<bool> isMountPointMounted(const std::string& dir, Runner& runner = DefaultRunner(),
+                                       MountIdSource& mounts = SystemMountIds());
 
-// Unmounts `dir` through "sudo umount", then removes it with everything below it.
-base::Result<void> UnmountNFS(const std::string& dir, Runner& runner = DefaultRunner());
+// Unmounts `dir` through "sudo umount", then removes it when it is empty. Refuses to unmount a
+// `dir` that is not itself a mount target; anything found below it after the unmount is not the
+// export's, so it stays and the removal fails.
+base::Result<void> UnmountNFS(const std::string& dir, Runner& runner = DefaultRunner(),
+                              MountIdSource& mounts = SystemMountIds());
 
 }  // namespace vexmar::utils

@@ -20,10 +20,17 @@ enum class Output {
   StdoutPipeStderrDiscard  // standard output into a pipe, standard error to /dev/null
 };
 
+// What a deferred signal does to a running tool.
+enum class OnInterrupt {
+  Terminate,  // stopped at once: the run is abandoned
+  Finish      // a release step: given time to finish first
+};
+
 // A host tool to run: the program (found on PATH) and its arguments, never through a shell.
 struct Command {
   std::vector<std::string> argv;
   Output output = Output::Combined;
+  OnInterrupt on_interrupt = OnInterrupt::Terminate;
 };
 
 // How a child ended: an exit code or a terminating signal.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/fake_mounts.hpp"
 #include "support/fake_runner.hpp"
 #include "support/log_capture.hpp"
 #include "support/scoped_env.hpp"
@@ -69,10 +70,20 @@ class BaseImageTest : public testing::TempDirTest {
   // "l:" link to a directory), then a successful unmount.
   void ScriptMount(const std::vector<std::string>& entries, int umount_status = 0) {
     runner_.PushExit(1);  // findmnt: nothing mounted yet
-    runner_.Push(
-        utils::RunOutput::Finished("", utils::ExitStatus::Exited(0)),
-        [entries](const utils::Command& mount) { fillExport(mount.argv.back(), entries); });
-    runner_.PushExit(umount_status, umount_status == 0 ? "" : "umount: target is busy.\n");
+    runner_.Push(utils::RunOutput::Finished("", utils::ExitStatus::Exited(0)),
+                 [this, entries](const utils::Command& mount) {
+                   mounts_.Mount(mount.argv.back());
+                   fillExport(mount.argv.back(), entries);
+                 });
+    runner_.Push(utils::RunOutput::Finished(umount_status == 0 ? "" : "umount: target is busy.\n",
+                                            utils::ExitStatus::Exited(umount_status)),
+                 [this, umount_status](const utils::Command& umount) {
+                   if (umount_status != 0) return;
+                   // The export's entries vanish with the mount, as they would.
+                   static_cast<void>(utils::RemoveAll(umount.argv.back() + "/"));
+                   ::mkdir(umount.argv.back().c_str(), 0700);
+                   mounts_.Unmount(umount.argv.back());
+                 });
   }
   void ScriptFailedMount() {
     runner_.PushExit(1);
@@ -112,6 +123,7 @@ class BaseImageTest : public testing::TempDirTest {
   testing::ScopedEnv env_;
   testing::LogCapture log_;
   testing::FakeRunner runner_;
+  testing::FakeMounts mounts_;
   HostFiles files_;
   config::Config conf_;
 };
@@ -311,7 +323,7 @@ TEST_F(BaseImageTest, UpdateConfBaseImgNameOverHostFilesAndExports) {
     }
     conf_.base_image = "from the template";
 
-    updateConfBaseImgName(conf_, files_, runner_);
+    updateConfBaseImgName(conf_, files_, runner_, mounts_);
 
     EXPECT_EQ(conf_.base_image, c.want);
     EXPECT_EQ(log.Lines(), Expand(c.logs));
@@ -331,13 +343,13 @@ TEST_F(BaseImageTest, CleanUpUnmountsOnlyWhatWasMountedAndKeepsABusyMount) {
   Put(files_.os_release, "VERSION_ID=\"4.2\"");
 
   ScriptFailedMount();
-  EXPECT_FALSE(resolveBaseImage(conf_, files_.os_release, runner_));
+  EXPECT_FALSE(resolveBaseImage(conf_, files_.os_release, runner_, mounts_));
   EXPECT_EQ(runner_.calls().size(), 2u) << "no umount after a failed mount";
   EXPECT_EQ(TempEntries(), Lines{});
 
   runner_ = testing::FakeRunner();
   ScriptMount({"d:Halvora-Server-4.2-a"}, /*umount_status=*/32);
-  EXPECT_TRUE(resolveBaseImage(conf_, files_.os_release, runner_));
+  EXPECT_TRUE(resolveBaseImage(conf_, files_.os_release, runner_, mounts_));
   ASSERT_EQ(runner_.calls().size(), 3u);
   const std::string dir = runner_.calls()[1].argv.back();
   EXPECT_EQ(runner_.calls()[2].argv, (Argv{"sudo", "umount", dir}));
@@ -357,7 +369,10 @@ TEST_F(BaseImageTest, InterruptEndsTheProcessOnlyAfterCleanUp) {
     runner_ = testing::FakeRunner();
     runner_.PushExit(1);
     runner_.Push(utils::RunOutput::Finished("", utils::ExitStatus::Exited(0)),
-                 [sig](const utils::Command&) { ::raise(sig); });
+                 [this, sig](const utils::Command& mount) {
+                   mounts_.Mount(mount.argv.back());
+                   ::raise(sig);
+                 });
     runner_.Push(utils::RunOutput::Finished("", utils::ExitStatus::Exited(0)),
                  [](const utils::Command& umount) {
                    std::fprintf(stderr, "umount;%s;", utils::Stat(umount.argv.back()) ? "dir" : "");
@@ -365,7 +380,7 @@ TEST_F(BaseImageTest, InterruptEndsTheProcessOnlyAfterCleanUp) {
     EXPECT_EXIT(
         {
           utils::InstallInterruptHandlers();
-          static_cast<void>(resolveBaseImage(conf_, files_.os_release, runner_));
+          static_cast<void>(resolveBaseImage(conf_, files_.os_release, runner_, mounts_));
           std::fprintf(stderr, "survived");
           std::_Exit(0);
         },
@@ -379,24 +394,28 @@ TEST_F(BaseImageTest, ResolveBaseImageErrorsKeepTheName) {
   Put(files_.os_release, "VERSION_ID=\"4.2\"");
 
   env_.Set("TMPDIR", Path("missing"));
-  base::Result<void> got = resolveBaseImage(conf_, files_.os_release, runner_);
+  base::Result<void> got = resolveBaseImage(conf_, files_.os_release, runner_, mounts_);
   ASSERT_FALSE(got);
   EXPECT_EQ(got.error().message().rfind("创建临时挂载点失败: mkdirtemp " + Path("missing"), 0), 0u)
       << got.error().message();
   EXPECT_NE(got.error().cause(), nullptr);
   EXPECT_TRUE(runner_.calls().empty());
 
-  // The export vanishes under the mount point: the listing fails, the unmount still runs.
+  // The mount point vanishes as the tool mounts: no mount is there to trust, and nothing is
+  // unmounted.
   env_.Set("TMPDIR", Path("tmp"));
   runner_.PushExit(1);
   runner_.Push(utils::RunOutput::Finished("", utils::ExitStatus::Exited(0)),
-               [](const utils::Command& mount) { ::rmdir(mount.argv.back().c_str()); });
-  runner_.PushExit(0);
-  got = resolveBaseImage(conf_, files_.os_release, runner_);
+               [this](const utils::Command& mount) {
+                 mounts_.Mount(mount.argv.back());
+                 ::rmdir(mount.argv.back().c_str());
+               });
+  got = resolveBaseImage(conf_, files_.os_release, runner_, mounts_);
   ASSERT_FALSE(got);
   const std::string dir = runner_.calls()[1].argv.back();
-  EXPECT_EQ(got.error().message(), "读取NFS目录失败: open " + dir + ": no such file or directory");
-  EXPECT_EQ(runner_.calls().size(), 3u);
+  EXPECT_EQ(got.error().message(), "挂载NFS失败: mount nfs fail. err: nothing is mounted on " + dir +
+                                       " after the mount, output: ");
+  EXPECT_EQ(runner_.calls().size(), 2u);
   EXPECT_EQ(conf_.base_image, "Halvora-Server-4.2-a");
 }
 

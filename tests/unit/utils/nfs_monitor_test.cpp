@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "support/fake_mounts.hpp"
 #include "support/fake_runner.hpp"
 #include "support/temp_dir_test.hpp"
 
@@ -23,7 +25,18 @@ class NfsMonitorTest : public testing::TempDirTest {
     return ::lstat(path.c_str(), &st) == 0;
   }
 
+  // A mount that really lands on `dir`, as far as `mounts_` can tell.
+  void PushMount(std::string output = "") {
+    runner_.Push(RunOutput::Finished(std::move(output), ExitStatus::Exited(0)),
+                 [this](const Command& mount) { mounts_.Mount(mount.argv.back()); });
+  }
+  void PushUmount() {
+    runner_.Push(RunOutput::Finished("", ExitStatus::Exited(0)),
+                 [this](const Command& umount) { mounts_.Unmount(umount.argv.back()); });
+  }
+
   testing::FakeRunner runner_;
+  testing::FakeMounts mounts_;
 };
 
 TEST_F(NfsMonitorTest, IsMountPointMountedByFindmntStatus) {
@@ -35,6 +48,8 @@ TEST_F(NfsMonitorTest, IsMountPointMountedByFindmntStatus) {
   };
   for (const Case& c : {
            Case{"mounted", [](testing::FakeRunner& r) { r.PushExit(0, "TARGET ...\n"); }, true, ""},
+           Case{"findmnt says yes of no mount target", [](testing::FakeRunner& r) { r.PushExit(0); },
+                false, ""},
            Case{"not mounted", [](testing::FakeRunner& r) { r.PushExit(1); }, false, ""},
            Case{"other status", [](testing::FakeRunner& r) { r.PushExit(2); }, false,
                 "exit status 2"},
@@ -45,8 +60,11 @@ TEST_F(NfsMonitorTest, IsMountPointMountedByFindmntStatus) {
        }) {
     SCOPED_TRACE(c.name);
     testing::FakeRunner runner;
+    testing::FakeMounts mounts;
+    ASSERT_TRUE(MkdirAll("mnt/x"));
+    if (std::string_view(c.name) == "mounted") mounts.Mount("mnt/x");
     c.script(runner);
-    auto mounted = isMountPointMounted("/mnt/x/", runner);
+    auto mounted = isMountPointMounted("mnt/x/", runner, mounts);
     if (*c.want_error == '\0') {
       ASSERT_TRUE(mounted);
       EXPECT_EQ(*mounted, c.want_mounted);
@@ -55,7 +73,7 @@ TEST_F(NfsMonitorTest, IsMountPointMountedByFindmntStatus) {
       EXPECT_EQ(mounted.error().message(), c.want_error);
     }
     ASSERT_EQ(runner.calls().size(), 1u);
-    EXPECT_EQ(runner.calls()[0].argv, (Argv{"findmnt", "/mnt/x/"}));
+    EXPECT_EQ(runner.calls()[0].argv, (Argv{"findmnt", "mnt/x/"}));
     EXPECT_EQ(runner.calls()[0].output, Output::Discard);
   }
 }
@@ -63,8 +81,8 @@ TEST_F(NfsMonitorTest, IsMountPointMountedByFindmntStatus) {
 TEST_F(NfsMonitorTest, MountCreatesMissingParentsThenMounts) {
   mode_t old_mask = ::umask(0);
   runner_.PushExit(1);
-  runner_.PushExit(0, "mount.nfs: timeout set\n");
-  auto mounted = MountNFS(":/data/images", "a/b/mnt", runner_);
+  PushMount("mount.nfs: timeout set\n");
+  auto mounted = MountNFS(":/data/images", "a/b/mnt", runner_, mounts_);
   ::umask(old_mask);
   ASSERT_TRUE(mounted) << mounted.error().message();
   EXPECT_EQ(runner_.argvs(), (std::vector<Argv>{
@@ -80,14 +98,15 @@ TEST_F(NfsMonitorTest, MountCreatesMissingParentsThenMounts) {
 }
 
 TEST_F(NfsMonitorTest, StaleMountIsClearedAndTheDirectoryMadeAfresh) {
-  WriteFile("mnt/left-over", "old");
+  ASSERT_TRUE(MkdirAll("mnt"));
+  mounts_.Mount("mnt");
   runner_.PushExit(0);  // findmnt: mounted
-  runner_.PushExit(0);  // umount
-  runner_.Push(RunOutput::Finished("", ExitStatus::Exited(0)), [this](const Command&) {
-    EXPECT_FALSE(exists("mnt/left-over"));
+  PushUmount();
+  runner_.Push(RunOutput::Finished("", ExitStatus::Exited(0)), [this](const Command& mount) {
     EXPECT_TRUE(exists("mnt"));
+    mounts_.Mount(mount.argv.back());
   });
-  ASSERT_TRUE(MountNFS("host:/r", "mnt", runner_));
+  ASSERT_TRUE(MountNFS("host:/r", "mnt", runner_, mounts_));
   EXPECT_EQ(runner_.argvs(), (std::vector<Argv>{
                                  {"findmnt", "mnt"},
                                  {"sudo", "umount", "mnt"},
@@ -97,9 +116,10 @@ TEST_F(NfsMonitorTest, StaleMountIsClearedAndTheDirectoryMadeAfresh) {
 
 TEST_F(NfsMonitorTest, StaleMountThatWillNotUnmount) {
   WriteFile("mnt/export-file", "");
+  mounts_.Mount("mnt");
   runner_.PushExit(0);
   runner_.PushExit(32, "umount: mnt: target is busy.\n");
-  auto mounted = MountNFS("host:/r", "mnt", runner_);
+  auto mounted = MountNFS("host:/r", "mnt", runner_, mounts_);
   ASSERT_FALSE(mounted);
   EXPECT_EQ(
       mounted.error().message(),
@@ -111,8 +131,8 @@ TEST_F(NfsMonitorTest, StaleMountThatWillNotUnmount) {
 
 TEST_F(NfsMonitorTest, UnansweredFindmntStillMounts) {
   runner_.PushNotFound("findmnt");
-  runner_.PushExit(0);
-  ASSERT_TRUE(MountNFS("host:/r", "mnt", runner_));
+  PushMount();
+  ASSERT_TRUE(MountNFS("host:/r", "mnt", runner_, mounts_));
   EXPECT_EQ(runner_.calls().size(), 2u);
   EXPECT_TRUE(exists("mnt"));
 }
@@ -138,7 +158,8 @@ TEST_F(NfsMonitorTest, FailedMountKeepsOutputVerbatimAndTheDirectory) {
     testing::FakeRunner runner;
     runner.PushExit(1);
     c.script(runner);
-    auto mounted = MountNFS("host:/r", "fresh/mnt", runner);
+    testing::FakeMounts mounts;
+    auto mounted = MountNFS("host:/r", "fresh/mnt", runner, mounts);
     ASSERT_FALSE(mounted);
     EXPECT_EQ(mounted.error().message(), c.want);
     EXPECT_TRUE(exists("fresh/mnt"));
@@ -148,37 +169,113 @@ TEST_F(NfsMonitorTest, FailedMountKeepsOutputVerbatimAndTheDirectory) {
 TEST_F(NfsMonitorTest, CreationErrorIsReturnedUnchanged) {
   ASSERT_EQ(::symlink("nowhere/x", "dangling"), 0);
   runner_.PushExit(1);
-  auto mounted = MountNFS("host:/r", "dangling", runner_);
+  auto mounted = MountNFS("host:/r", "dangling/mnt", runner_, mounts_);
   ASSERT_FALSE(mounted);
   EXPECT_EQ(mounted.error().message(), "mkdir dangling: file exists");
   EXPECT_EQ(runner_.calls().size(), 1u);  // no mount tried
 }
 
 TEST_F(NfsMonitorTest, UnmountRemovesTheDirectory) {
-  WriteFile("mnt/sub/file", "");
-  runner_.PushExit(0);
-  ASSERT_TRUE(UnmountNFS("mnt", runner_));
+  ASSERT_TRUE(MkdirAll("mnt"));
+  mounts_.Mount("mnt");
+  PushUmount();
+  ASSERT_TRUE(UnmountNFS("mnt", runner_, mounts_));
   EXPECT_EQ(runner_.argvs(), (std::vector<Argv>{{"sudo", "umount", "mnt"}}));
   EXPECT_EQ(runner_.calls()[0].output, Output::Combined);
+  EXPECT_EQ(runner_.calls()[0].on_interrupt, OnInterrupt::Finish);
   EXPECT_FALSE(exists("mnt"));
-
-  runner_.PushExit(0);  // already gone: removal has nothing to do
-  EXPECT_TRUE(UnmountNFS("mnt", runner_));
 }
 
 TEST_F(NfsMonitorTest, UnmountFailures) {
   WriteFile("mnt/file", "");
-  runner_.PushExit(32, "umount: mnt: not mounted.\n");
-  auto unmounted = UnmountNFS("mnt", runner_);
+  mounts_.Mount("mnt");
+  runner_.PushExit(32, "umount: mnt: target is busy.\n");
+  auto unmounted = UnmountNFS("mnt", runner_, mounts_);
   ASSERT_FALSE(unmounted);
   EXPECT_EQ(unmounted.error().message(),
-            "卸载nfs失败: exit status 32, 输出: umount: mnt: not mounted.\n");
+            "卸载nfs失败: exit status 32, 输出: umount: mnt: target is busy.\n");
   EXPECT_TRUE(exists("mnt/file"));
 
-  runner_.PushExit(0);
-  auto not_removed = UnmountNFS(".", runner_);
+  // Files that were below the directory before the export hid them are not the export's.
+  PushUmount();
+  auto not_removed = UnmountNFS("mnt", runner_, mounts_);
   ASSERT_FALSE(not_removed);
-  EXPECT_EQ(not_removed.error().message(), "删除路径失败: remove .: invalid argument");
+  EXPECT_EQ(not_removed.error().message(), "删除路径失败: rmdir mnt: directory not empty");
+  EXPECT_TRUE(exists("mnt/file"));
+}
+
+// What is no mount target of ours is never unmounted, and no configured word reaches a tool as
+// an option.
+TEST_F(NfsMonitorTest, UnmountRefusesWhatIsNoMountTarget) {
+  WriteFile("plain/file", "");
+  ASSERT_EQ(::symlink("plain", "link"), 0);
+  ASSERT_TRUE(MkdirAll("target"));
+  mounts_.Mount("target");
+  ASSERT_EQ(::symlink("target", "link-to-mount"), 0);
+  for (const char* dir : {"plain", "link", "link-to-mount", "missing", "host:/export", "tmpfs"}) {
+    SCOPED_TRACE(dir);
+    auto unmounted = UnmountNFS(dir, runner_, mounts_);
+    ASSERT_FALSE(unmounted);
+    EXPECT_EQ(unmounted.error().message(),
+              std::string("卸载nfs失败: ") + dir + " is not a mount point, 输出: ");
+  }
+  EXPECT_TRUE(runner_.calls().empty());
+  EXPECT_TRUE(exists("plain/file"));
+}
+
+TEST_F(NfsMonitorTest, ConfiguredWordsNeverBecomeOptions) {
+  runner_.PushExit(1);
+  PushMount();
+  ASSERT_TRUE(MountNFS("host:/r", "-a", runner_, mounts_));
+  PushUmount();
+  ASSERT_TRUE(UnmountNFS("-a", runner_, mounts_));
+  EXPECT_EQ(runner_.argvs(), (std::vector<Argv>{
+                                 {"findmnt", "./-a"},
+                                 {"sudo", "mount", "-t", "nfs", "-v", "host:/r", "./-a"},
+                                 {"sudo", "umount", "./-a"},
+                             }));
+
+  testing::FakeRunner untouched;
+  for (const char* source : {"-a:/export", "--all:/x", "-o:"}) {
+    SCOPED_TRACE(source);
+    auto mounted = MountNFS(source, "mnt", untouched, mounts_);
+    ASSERT_FALSE(mounted);
+    EXPECT_EQ(mounted.error().message(),
+              std::string("nfs source \"") + source + "\" begins with \"-\"");
+  }
+  EXPECT_TRUE(untouched.calls().empty());
+  EXPECT_FALSE(exists("mnt"));
+}
+
+TEST_F(NfsMonitorTest, MountDirectoryMustBeARealDirectory) {
+  WriteFile("file", "");
+  ASSERT_TRUE(MkdirAll("real"));
+  ASSERT_EQ(::symlink("real", "link"), 0);
+  struct Case {
+    const char* dir;
+    const char* want;
+  };
+  for (const Case& c : {Case{"link", "mount point link is a symbolic link"},
+                        Case{"file", "mount point file is not a directory"}}) {
+    SCOPED_TRACE(c.dir);
+    testing::FakeRunner runner;
+    runner.PushExit(1);
+    auto mounted = MountNFS("host:/r", c.dir, runner, mounts_);
+    ASSERT_FALSE(mounted);
+    EXPECT_EQ(mounted.error().message(), c.want);
+    EXPECT_EQ(runner.calls().size(), 1u);  // findmnt only
+  }
+}
+
+TEST_F(NfsMonitorTest, AMountThatDidNotTakeFailsAndRemovesWhatItMade) {
+  runner_.PushExit(1);
+  runner_.PushExit(0, "mount.nfs: mounted\n");  // says so, but nothing is mounted
+  auto mounted = MountNFS("host:/r", "new/mnt", runner_, mounts_);
+  ASSERT_FALSE(mounted);
+  EXPECT_EQ(mounted.error().message(),
+            "mount nfs fail. err: nothing is mounted on new/mnt after the mount, output: "
+            "mount.nfs: mounted\n");
+  EXPECT_FALSE(exists("new"));
 }
 
 }  // namespace
