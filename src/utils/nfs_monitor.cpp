@@ -96,7 +96,7 @@ base::Result<bool> isMountPointMounted(const std::string& dir, Runner& runner,
 }
 
 base::Result<void> MountNFS(const std::string& source, const std::string& dir, Runner& runner,
-                            MountIdSource& mounts) {
+                            MountIdSource& mounts, MountAttempt* attempt) {
   if (!source.empty() && source.front() == '-') {
     return base::Errorf("nfs source %q begins with \"-\"", source);
   }
@@ -114,6 +114,11 @@ base::Result<void> MountNFS(const std::string& source, const std::string& dir, R
     created = missingDirs(dir);
     auto made = MkdirAll(dir, kDirMode);
     if (!made) return made.error();
+  }
+  if (attempt != nullptr) {
+    auto before = MountTargetId(dir, mounts);
+    attempt->mounted_before = before ? *before : NoMount();
+    attempt->ran_mount_tool = true;
   }
   RunOutput run = runner.Run(
       Command{{"sudo", "mount", "-t", "nfs", "-v", source, PathArgument(dir)}});

@@ -19,13 +19,21 @@ std::string PathArgument(const std::string& path);
 base::Result<std::optional<std::uint64_t>> MountTargetId(const std::string& dir,
                                                          MountIdSource& mounts = SystemMountIds());
 
+// How far a MountNFS call got: whether it ran the mount tool, and what was mounted on the
+// directory just before it did.
+struct MountAttempt {
+  bool ran_mount_tool = false;
+  std::optional<std::uint64_t> mounted_before;
+};
+
 // Mounts the NFS export `source` on `dir` through "sudo mount -t nfs -v", first clearing a
 // mount already on `dir` and creating `dir` with its parents (mode 0755) when it is missing.
 // Refuses a source that begins with "-" and a `dir` that is a symbolic link or no directory,
 // and checks afterwards that a file system really is mounted on `dir`.
 base::Result<void> MountNFS(const std::string& source, const std::string& dir,
                             Runner& runner = DefaultRunner(),
-                            MountIdSource& mounts = SystemMountIds());
+                            MountIdSource& mounts = SystemMountIds(),
+                            MountAttempt* attempt = nullptr);
 
 // Whether `dir` is a mount point: findmnt must say so (exit status 0; 1 is no, anything else "not
 // mounted" with the run's error) and `dir` must be a real directory that is itself a mount target,

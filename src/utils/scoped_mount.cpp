@@ -15,12 +15,13 @@ base::Result<void> ScopedMount::Mount(const std::string& source, const std::stri
     lock_.emplace(std::move(*lock));
   }
   dir_ = dir;
-  std::optional<std::uint64_t> before = currentId();
-  base::Result<void> mounted = MountNFS(source, dir, runner_, mounts_);
-  // Even a failed or interrupted mount may have mounted: a new file system there is ours to undo,
-  // while a stale one that would not go stays somebody else's.
+  MountAttempt attempt;
+  base::Result<void> mounted = MountNFS(source, dir, runner_, mounts_, &attempt);
+  // Even a failed or interrupted mount tool may have mounted: a new file system there is ours to
+  // undo, while whatever was there before it ran stays somebody else's.
+  if (!attempt.ran_mount_tool) return mounted;
   std::optional<std::uint64_t> after = currentId();
-  if (after && after != before) {
+  if (after && after != attempt.mounted_before) {
     id_ = after;
     RecordHeldMount(*id_);
   }
