@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
 
 #include "base/runtime.hpp"
@@ -57,8 +58,17 @@ void Init() {
 }
 
 void Start(int argc, char** argv) {
-  command::Words args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  base::Result<void> ran = command::Execute(rootCmd, args);
+  base::Result<void> ran = base::Error("");
+  try {
+    command::Words args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    ran = command::Execute(rootCmd, args);
+  } catch (const std::bad_alloc&) {
+    // Caught here, not left to terminate: unwinding runs every guard, so the export is unmounted
+    // and the clean-up done before we report.
+    static constexpr char kOutOfMemory[] = "Error: out of memory\n";
+    std::fwrite(kOutOfMemory, 1, sizeof kOutOfMemory - 1, stderr);
+    std::exit(1);
+  }
   if (ran) return;
   std::string line = "Error: " + ran.error().message() + "\n";
   std::fwrite(line.data(), 1, line.size(), stderr);
