@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <string_view>
 
 #include "base/format.hpp"
@@ -114,12 +115,6 @@ base::Result<void> forEachEntry(const std::string& path, Visit&& visit) {
   return {};
 }
 
-// Where a name lies in the block of names ListDirLines collects.
-struct NameSpan {
-  std::uint32_t offset;
-  std::uint32_t size;
-};
-
 }  // namespace
 
 base::Result<std::string> ReadFile(const std::string& path, std::size_t max_bytes) {
@@ -209,14 +204,23 @@ base::Result<std::string> MakeTempDir(const std::string& dir, const std::string&
   return base::ErrnoError("mkdirtemp " + base + "*", last_error);
 }
 
-base::Result<std::vector<DirEntry>> ListDir(const std::string& path) {
-  std::vector<DirEntry> entries;
-  auto listed = forEachEntry(path, [&](DIR* dir, const dirent& entry) -> base::Result<void> {
+base::Result<void> ForEachEntry(
+    const std::string& path,
+    const std::function<base::Result<void>(std::string_view name, FileType type)>& visit) {
+  return forEachEntry(path, [&](DIR* dir, const dirent& entry) -> base::Result<void> {
     FileType type = FileType::Other;
     auto present = entryType(dir, entry, path, type);
     if (!present) return present.error();
-    if (*present) entries.push_back(DirEntry{std::string(entry.d_name), type});
-    return {};
+    if (!*present) return {};
+    return visit(entry.d_name, type);
+  });
+}
+
+base::Result<std::vector<DirEntry>> ListDir(const std::string& path) {
+  std::vector<DirEntry> entries;
+  auto listed = ForEachEntry(path, [&](std::string_view name, FileType type) {
+    entries.push_back(DirEntry{std::string(name), type});
+    return base::Result<void>{};
   });
   if (!listed) return listed.error();
   std::sort(entries.begin(), entries.end(),
@@ -224,39 +228,58 @@ base::Result<std::vector<DirEntry>> ListDir(const std::string& path) {
   return entries;
 }
 
-base::Result<std::string> ListDirLines(const std::string& path) {
-  // Names go into one block and are sorted through small spans: no allocation per entry.
-  std::string names;
-  std::vector<NameSpan> spans;
-  bool reserved = false;
-  auto listed = forEachEntry(path, [&](DIR* dir, const dirent& entry) -> base::Result<void> {
-    if (!reserved) {
-      reserved = true;
-      struct stat st;
-      if (::fstat(::dirfd(dir), &st) == 0 && st.st_size > 0) {
-        names.reserve(static_cast<std::size_t>(st.st_size));
-      }
-    }
-    std::string_view name = entry.d_name;
-    if (names.size() + name.size() > UINT32_MAX) {
-      return base::ErrnoError("readdirent " + path, EOVERFLOW);
-    }
-    spans.push_back(NameSpan{static_cast<std::uint32_t>(names.size()),
-                             static_cast<std::uint32_t>(name.size())});
-    names += name;
-    return {};
-  });
-  if (!listed) return listed.error();
-  const char* base = names.data();
-  std::sort(spans.begin(), spans.end(), [base](NameSpan a, NameSpan b) {
-    return std::string_view(base + a.offset, a.size) < std::string_view(base + b.offset, b.size);
-  });
-  std::string lines;
-  lines.reserve(names.size() + spans.size());
-  for (NameSpan span : spans) {
-    lines.append(base + span.offset, span.size);
-    lines += '\n';
+void DirNames::add(std::string_view name) {
+  if (kBlockSize - block_used_ < name.size()) {
+    // A name never straddles two blocks; the few bytes left at the end of one are not used.
+    blocks_.push_back(std::make_unique_for_overwrite<char[]>(kBlockSize));
+    block_used_ = 0;
   }
+  refs_.push_back(NameRef{static_cast<std::uint32_t>(blocks_.size() - 1),
+                          static_cast<std::uint32_t>(block_used_),
+                          static_cast<std::uint32_t>(name.size())});
+  std::copy(name.begin(), name.end(), blocks_.back().get() + block_used_);
+  block_used_ += name.size();
+  bytes_ += name.size();
+}
+
+void DirNames::sort() {
+  // string_view compares bytes as unsigned values, and a prefix first.
+  std::sort(refs_.begin(), refs_.end(),
+            [this](NameRef a, NameRef b) { return nameAt(a) < nameAt(b); });
+}
+
+base::Result<DirNames> ListDirNames(const std::string& path) {
+  DirNames names;
+  try {
+    auto listed = forEachEntry(path, [&](DIR* /*dir*/, const dirent& entry) -> base::Result<void> {
+      std::string_view name = entry.d_name;
+      if (name.size() > DirNames::kBlockSize || names.blocks_.size() > UINT32_MAX) {
+        return base::ErrnoError("readdirent " + path, EOVERFLOW);
+      }
+      names.add(name);
+      return {};
+    });
+    if (!listed) return listed.error();
+  } catch (const std::bad_alloc&) {
+    return base::ErrnoError("readdirent " + path, ENOMEM);
+  }
+  names.sort();
+  return names;
+}
+
+base::Result<std::string> ListDirLines(const std::string& path) {
+  auto names = ListDirNames(path);
+  if (!names) return names.error();
+  std::string lines;
+  try {
+    lines.reserve(names->bytes() + names->size());
+  } catch (const std::bad_alloc&) {
+    return base::ErrnoError("readdirent " + path, ENOMEM);
+  }
+  names->ForEachName([&lines](std::string_view name) {
+    lines += name;
+    lines += '\n';
+  });
   return lines;
 }
 

@@ -4,8 +4,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <limits>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/result.hpp"
@@ -54,10 +57,56 @@ std::string TempDir();
 // an empty `dir` means TempDir().
 base::Result<std::string> MakeTempDir(const std::string& dir, const std::string& prefix);
 
+// Calls `visit` with the name and own type of every entry of directory `path` but "." and "..",
+// in directory order, and stops at the first error it returns, passing that error on. An entry
+// that vanishes meanwhile is skipped. Fails with "open PATH: ..." or "readdirent PATH: ...".
+base::Result<void> ForEachEntry(
+    const std::string& path,
+    const std::function<base::Result<void>(std::string_view name, FileType type)>& visit);
 // The entries of directory `path` but "." and "..", sorted by name byte by byte.
 base::Result<std::vector<DirEntry>> ListDir(const std::string& path);
-// The names ListDir gives, each followed by a line feed, in one text: for listing large
-// directories without a string per entry.
+
+// The names of one directory, each stored once in blocks of fixed size: a listing of hundreds of
+// thousands of long names without a string per name or a buffer that grows by doubling.
+class DirNames {
+ public:
+  // How many names there are.
+  std::size_t size() const { return refs_.size(); }
+  // The bytes of all names together, line feeds not counted.
+  std::size_t bytes() const { return bytes_; }
+  // Calls `visit(std::string_view name)` for every name, sorted byte by byte: upper case before
+  // lower case, and a name before every longer name that begins with it.
+  template <typename Visit>
+  void ForEachName(Visit&& visit) const;
+
+ private:
+  friend base::Result<DirNames> ListDirNames(const std::string& path);
+  // Where one name lies: its block, its offset there, its length.
+  struct NameRef {
+    std::uint32_t block;
+    std::uint32_t offset;
+    std::uint32_t size;
+  };
+  static constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+
+  // Stores `name` (at most kBlockSize bytes); throws std::bad_alloc when memory runs out.
+  void add(std::string_view name);
+  // Puts the names in byte order.
+  void sort();
+  std::string_view nameAt(NameRef ref) const {
+    return std::string_view(blocks_[ref.block].get() + ref.offset, ref.size);
+  }
+
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  std::size_t block_used_ = kBlockSize;  // bytes taken in the last block
+  std::size_t bytes_ = 0;
+  std::vector<NameRef> refs_;
+};
+
+// The names of the entries of directory `path` but "." and "..", of every kind, sorted byte by
+// byte. Fails with "open PATH: ..." or "readdirent PATH: ..." (also when memory runs out).
+base::Result<DirNames> ListDirNames(const std::string& path);
+// The names ListDirNames gives, each followed by a line feed, in one text.
 base::Result<std::string> ListDirLines(const std::string& path);
 
 // Tells which mount an open file belongs to; replaced in tests to play mounts.
@@ -75,9 +124,20 @@ MountIdSource& SystemMountIds();
 // removed) and never enters a directory on which a file system is mounted, bind mounts of the
 // same file system included: such a directory stays with everything below it and the removal
 // fails naming it ("unlinkat PATH: device or resource busy"). A missing path is success.
-// Refuses "/" however it is spelled, and paths ending in "." or "..".
+// Refuses "/" however it is spelled, paths ending in "." or "..", every entry of the root
+// directory ("remove PATH: refusing to remove a top-level directory", EPERM), and a start on or
+// just below a mount this process holds ("remove PATH: inside a mounted export", EBUSY). Any
+// depth takes the same few descriptors; a directory found moved while climbing back through ".."
+// stops the removal ("remove PATH: directory moved during removal").
 base::Result<void> RemoveAll(const std::string& path);
 // RemoveAll, asking `mounts` which mount each directory belongs to.
 base::Result<void> RemoveAll(const std::string& path, MountIdSource& mounts);
+
+// --- Inline implementations ---
+
+template <typename Visit>
+void DirNames::ForEachName(Visit&& visit) const {
+  for (NameRef ref : refs_) visit(nameAt(ref));
+}
 
 }  // namespace vexmar::utils

@@ -1,13 +1,18 @@
 #include "utils/fs.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "support/scoped_env.hpp"
 #include "support/temp_dir_test.hpp"
+#include "utils/unique_fd.hpp"
 
 namespace vexmar::utils {
 namespace {
@@ -159,6 +164,82 @@ TEST_F(FsTest, ListDirLinesGivesTheSameNamesOnePerLine) {
   EXPECT_EQ(ListDirLines("empty").value(), "");
   EXPECT_EQ(ListDirLines("nope").error().message(), "open nope: no such file or directory");
   EXPECT_EQ(ListDirLines("d/b").error().message(), "open d/b: not a directory");
+}
+
+TEST_F(FsTest, ForEachEntryGivesNamesAndOwnTypesAndStopsAtAnError) {
+  WriteFile("d/file", "");
+  ASSERT_TRUE(MkdirAll("d/dir"));
+  ASSERT_EQ(::symlink("dir", "d/link"), 0);
+  ASSERT_EQ(::mkfifo("d/fifo", 0600), 0);
+  std::vector<std::string> got;
+  auto walked = ForEachEntry("d", [&](std::string_view name, FileType type) {
+    got.push_back(std::string(name) + ":" + std::to_string(static_cast<int>(type)));
+    return base::Result<void>{};
+  });
+  ASSERT_TRUE(walked);
+  std::sort(got.begin(), got.end());
+  // Regular 0, Directory 1, Symlink 2, Other 3.
+  EXPECT_EQ(got, (std::vector<std::string>{"dir:1", "fifo:3", "file:0", "link:2"}));
+
+  int visits = 0;
+  auto stopped = ForEachEntry("d", [&](std::string_view, FileType) -> base::Result<void> {
+    ++visits;
+    return base::Error("found it");
+  });
+  ASSERT_FALSE(stopped);
+  EXPECT_EQ(stopped.error().message(), "found it");
+  EXPECT_EQ(visits, 1);
+
+  auto none = [](std::string_view, FileType) { return base::Result<void>{}; };
+  EXPECT_EQ(ForEachEntry("nope", none).error().message(), "open nope: no such file or directory");
+  EXPECT_EQ(ForEachEntry("d/file", none).error().message(), "open d/file: not a directory");
+}
+
+std::vector<std::string> namesOf(const DirNames& names) {
+  std::vector<std::string> got;
+  names.ForEachName([&got](std::string_view name) { got.emplace_back(name); });
+  return got;
+}
+
+TEST_F(FsTest, ListDirNamesSortsByteByByte) {
+  for (const char* name : {"b", ".hidden", "ab", "B", "a", "a b", "镜像", "a\nb", "\xff", "Z"}) {
+    WriteFile(std::string("d/") + name, "");
+  }
+  ASSERT_TRUE(MkdirAll("d/abc"));
+  ASSERT_EQ(::symlink("/nonexistent", "d/a-link"), 0);
+  auto names = ListDirNames("d");
+  ASSERT_TRUE(names);
+  // A name with a line feed stays one name; bytes above 0x7f come after ASCII.
+  EXPECT_EQ(namesOf(*names), (std::vector<std::string>{".hidden", "B", "Z", "a", "a\nb", "a b",
+                                                       "a-link", "ab", "abc", "b", "镜像", "\xff"}));
+  EXPECT_EQ(names->size(), 12u);
+  EXPECT_EQ(names->bytes(), 35u);
+
+  ASSERT_TRUE(MkdirAll("empty"));
+  EXPECT_EQ(ListDirNames("empty")->size(), 0u);
+  EXPECT_EQ(ListDirNames("nope").error().message(), "open nope: no such file or directory");
+  EXPECT_EQ(ListDirNames("d/b").error().message(), "open d/b: not a directory");
+}
+
+TEST_F(FsTest, ListDirNamesKeepsLongNamesWholeAcrossBlocks) {
+  // 249-byte names, enough of them to fill several blocks; made in reverse order.
+  constexpr int kNames = 9000;
+  ASSERT_TRUE(MkdirAll("d"));
+  std::vector<std::string> want;
+  for (int i = kNames - 1; i >= 0; --i) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%06d", i);
+    std::string name = std::string(243, 'n') + number;
+    if (i % 3 == 0) name.resize(200 + i % 49);  // a prefix of its neighbours
+    UniqueFd file(::open(("d/" + name).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+    ASSERT_TRUE(file) << name;
+    want.push_back(name);
+  }
+  std::sort(want.begin(), want.end());
+  want.erase(std::unique(want.begin(), want.end()), want.end());
+  auto names = ListDirNames("d");
+  ASSERT_TRUE(names);
+  EXPECT_EQ(namesOf(*names), want);
 }
 
 }  // namespace
