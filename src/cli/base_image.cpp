@@ -30,14 +30,19 @@ class TempMountDir {
   std::string path_;
 };
 
-// True when a directory of its own (not a link to one) has a name containing `image`.
-bool hasImageDir(const std::vector<utils::DirEntry>& entries, std::string_view image) {
-  for (const utils::DirEntry& entry : entries) {
-    if (entry.type == utils::FileType::Directory && entry.name.find(image) != std::string::npos) {
-      return true;
-    }
-  }
-  return false;
+// True when a directory of its own (not a link to one) in `dir` has a name containing `image`.
+// Scans without keeping the names: an export may hold hundreds of thousands of entries.
+base::Result<bool> hasImageDir(const std::string& dir, std::string_view image) {
+  bool found = false;
+  base::Result<void> scanned =
+      utils::ForEachEntry(dir, [&](std::string_view name, utils::FileType type) {
+        if (type == utils::FileType::Directory && name.find(image) != std::string_view::npos) {
+          found = true;
+        }
+        return base::Result<void>();
+      });
+  if (!scanned) return scanned.error();
+  return found;
 }
 
 // Replaces `conf.base_image` by "unknown" when it lacks the family prefix of the host's version.
@@ -115,12 +120,12 @@ base::Result<void> resolveBaseImage(config::Config& conf, const std::string& os_
   if (!mounted) return base::Prefix("挂载NFS失败: ", mounted.error());
   if (utils::PendingInterrupt() != 0) return utils::InterruptedError();
 
-  base::Result<std::vector<utils::DirEntry>> entries = utils::ListDir(dir.path());
-  if (!entries) return base::Prefix("读取NFS目录失败: ", entries.error());
+  base::Result<bool> found = hasImageDir(dir.path(), conf.base_image);
+  if (!found) return base::Prefix("读取NFS目录失败: ", found.error());
   if (base::Result<void> held = mount.CheckHeld(); !held) {
     return base::Prefix("读取NFS目录失败: ", held.error());
   }
-  if (hasImageDir(*entries, conf.base_image)) return {};
+  if (*found) return {};
 
   logger::sugaredLogger->Info("未找到匹配镜像，使用默认值");
   base::Result<std::string> version = getOSVersion(os_release_path);

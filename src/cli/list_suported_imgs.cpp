@@ -10,6 +10,7 @@
 #include "base/format.hpp"
 #include "base/scope_exit.hpp"
 #include "cli/check_diff.hpp"
+#include "cli/terminal_text.hpp"
 #include "cli/root.hpp"
 #include "command/execute.hpp"
 #include "config/config.hpp"
@@ -21,21 +22,48 @@ namespace vexmar::cli {
 namespace {
 
 // Writes `text` to `out`, giving up quietly when the reader has gone: a closed pipe must not
-// keep us from unmounting and cleaning up.
-void writeIgnoringErrors(std::FILE* out, std::string_view text) {
-  if (std::fflush(out) != 0) return;
+// keep us from unmounting and cleaning up. False once the reader is gone.
+bool writeIgnoringErrors(std::FILE* out, std::string_view text) {
+  if (std::fflush(out) != 0) return false;
   int fd = ::fileno(out);
   if (fd < 0) {
     static_cast<void>(std::fwrite(text.data(), 1, text.size(), out));
-    static_cast<void>(std::fflush(out));
-    return;
+    return std::fflush(out) == 0;
   }
   while (!text.empty()) {
     ssize_t n = ::write(fd, text.data(), text.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
+    if (n <= 0) return false;
     text.remove_prefix(static_cast<std::size_t>(n));
   }
+  return true;
+}
+
+// Batches of this size keep the listing to a few writes without a second copy of every name.
+constexpr std::size_t kWriteBatch = 64 * 1024;
+
+// Writes every name followed by a line feed, in byte order. On a terminal the names are shown
+// escaped, so a name cannot forge lines or send escape sequences; pipes and files get the bytes.
+void writeNames(std::FILE* out, const utils::DirNames& names) {
+  int fd = ::fileno(out);
+  bool terminal = fd >= 0 && ::isatty(fd) == 1;
+  std::string batch;
+  batch.reserve(kWriteBatch);
+  bool open = true;
+  names.ForEachName([&](std::string_view name) {
+    if (!open) return;
+    if (terminal) {
+      AppendTerminalSafe(batch, name);
+    } else {
+      batch.append(name);
+    }
+    batch += '\n';
+    if (batch.size() >= kWriteBatch) {
+      open = writeIgnoringErrors(out, batch);
+      batch.clear();
+    }
+  });
+  if (open && !batch.empty()) writeIgnoringErrors(out, batch);
 }
 
 }  // namespace
@@ -68,12 +96,12 @@ base::Result<void> getSuportedImg(command::Command& cmd, const command::Words& /
   // taken away would list as an empty or foreign export.
   auto held = mount.CheckHeld();
   if (!held) return base::Errorf("读取目录失败: %w", held.error());
-  auto listing = utils::ListDirLines(server.mount_point);
+  auto listing = utils::ListDirNames(server.mount_point);
   if (!listing) return base::Errorf("读取目录失败: %w", listing.error());
   held = mount.CheckHeld();
   if (!held) return base::Errorf("读取目录失败: %w", held.error());
   if (utils::PendingInterrupt() != 0) return utils::InterruptedError();
-  writeIgnoringErrors(command::Out(), *listing);
+  writeNames(command::Out(), *listing);
   return {};
 }
 
