@@ -302,7 +302,8 @@ TEST_F(RemoveAllTest, RefusesToStartOnOrJustBelowAHeldMount) {
     SCOPED_TRACE(path);
     auto removed = RemoveAll(path, mounts);
     ASSERT_FALSE(removed);
-    EXPECT_EQ(removed.error().message(), std::string("remove ") + path + ": inside a mounted export");
+    EXPECT_EQ(removed.error().message(),
+              std::string("remove ") + path + ": inside a mounted export");
     EXPECT_EQ(removed.error().code(), std::error_code(EBUSY, std::generic_category()));
   }
   // Containing the mount: the descent rule keeps out of it.
