@@ -210,8 +210,9 @@ TEST_F(FsTest, ListDirNamesSortsByteByByte) {
   auto names = ListDirNames("d");
   ASSERT_TRUE(names);
   // A name with a line feed stays one name; bytes above 0x7f come after ASCII.
-  EXPECT_EQ(namesOf(*names), (std::vector<std::string>{".hidden", "B", "Z", "a", "a\nb", "a b",
-                                                       "a-link", "ab", "abc", "b", "镜像", "\xff"}));
+  EXPECT_EQ(namesOf(*names),
+            (std::vector<std::string>{".hidden", "B", "Z", "a", "a\nb", "a b", "a-link", "ab",
+                                      "abc", "b", "镜像", "\xff"}));
   EXPECT_EQ(names->size(), 12u);
   EXPECT_EQ(names->bytes(), 35u);
 

@@ -2,9 +2,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
+#include <linux/magic.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -65,15 +67,19 @@ int openFds() {
   return count;
 }
 
-// Makes a chain `top`/d/d/... `levels` directories deep, with a file at every level, one
-// descriptor at a time (the path is far longer than PATH_MAX).
-void makeChain(const std::string& top, int levels) {
+enum class Files { None, AtEveryLevel };
+
+// Makes a chain `top`/d/d/... `levels` directories deep, one descriptor at a time (the path may
+// be far longer than PATH_MAX).
+void makeChain(const std::string& top, int levels, Files files) {
   ASSERT_EQ(::mkdir(top.c_str(), 0755), 0);
   UniqueFd dir(::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   for (int i = 0; i < levels; ++i) {
     ASSERT_TRUE(dir);
-    UniqueFd file(::openat(dir.get(), "f", O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
-    ASSERT_TRUE(file);
+    if (files == Files::AtEveryLevel) {
+      UniqueFd file(::openat(dir.get(), "f", O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+      ASSERT_TRUE(file);
+    }
     ASSERT_EQ(::mkdirat(dir.get(), "d", 0755), 0);
     dir.Reset(::openat(dir.get(), "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   }
@@ -201,19 +207,33 @@ TEST_F(RemoveAllTest, ReportsWhatCouldNotBeRemoved) {
   EXPECT_TRUE(exists("t/locked/f"));
 }
 
+// A scratch directory in memory when /dev/shm is a tmpfs, else `fallback`: some disks take half
+// a minute to delete 10,000 nested directories, whoever deletes them.
+std::string memoryScratch(const std::string& fallback) {
+  struct statfs fs {};
+  if (::statfs("/dev/shm", &fs) != 0 || fs.f_type != TMPFS_MAGIC) return fallback;
+  auto made = MakeTempDir("/dev/shm", "vexmar_test_");
+  return made ? *made : fallback;
+}
+
 TEST_F(RemoveAllTest, RemovesAnyDepthWithFewDescriptors) {
   constexpr int kLevels = 10000;
-  makeChain("deep", kLevels);
+  std::string scratch = memoryScratch(dir());
+  base::ScopeExit dropScratch([&] {
+    if (scratch != dir()) static_cast<void>(RemoveAll(scratch));
+  });
+  std::string deep = scratch + "/deep";
+  makeChain(deep, kLevels, Files::None);
   int fds_before = openFds();
   rlimit old_limit{};
   ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old_limit), 0);
   rlimit low = old_limit;
   low.rlim_cur = 64;
   ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
-  auto removed = RemoveAll("deep");
+  auto removed = RemoveAll(deep);
   ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &old_limit), 0);
   ASSERT_TRUE(removed) << removed.error().message().substr(0, 200);
-  EXPECT_FALSE(exists("deep"));
+  EXPECT_FALSE(exists(deep));
   EXPECT_EQ(openFds(), fds_before);
 }
 
@@ -251,7 +271,7 @@ TEST_F(RemoveAllTest, GoesOnPastStuckEntriesInALargeDirectory) {
 TEST_F(RemoveAllTest, ADirectoryMovedAwayMidWalkIsNotFollowed) {
   // t/a/b/c/c/c... deeper than the descriptors kept, so the walk climbs back through "..".
   WriteFile("t/a/sibling", "");
-  makeChain("t/a/b", 40);
+  makeChain("t/a/b", 40, Files::AtEveryLevel);
   WriteFile("elsewhere/keep", "precious");
   ino_t deepest = inodeOf("t/a/b/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d");
   FakeMounts mounts;
@@ -282,7 +302,8 @@ TEST_F(RemoveAllTest, RefusesToStartOnOrJustBelowAHeldMount) {
     SCOPED_TRACE(path);
     auto removed = RemoveAll(path, mounts);
     ASSERT_FALSE(removed);
-    EXPECT_EQ(removed.error().message(), std::string("remove ") + path + ": inside a mounted export");
+    EXPECT_EQ(removed.error().message(),
+              std::string("remove ") + path + ": inside a mounted export");
     EXPECT_EQ(removed.error().code(), std::error_code(EBUSY, std::generic_category()));
   }
   // Containing the mount: the descent rule keeps out of it.
