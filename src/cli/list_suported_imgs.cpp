@@ -16,29 +16,9 @@
 #include "utils/fs.hpp"
 #include "utils/interrupt.hpp"
 #include "utils/nfs_monitor.hpp"
+#include "utils/output.hpp"
 
 namespace vexmar::cli {
-namespace {
-
-// Writes `text` to `out`, giving up quietly when the reader has gone: a closed pipe must not
-// keep us from unmounting and cleaning up.
-void writeIgnoringErrors(std::FILE* out, std::string_view text) {
-  if (std::fflush(out) != 0) return;
-  int fd = ::fileno(out);
-  if (fd < 0) {
-    static_cast<void>(std::fwrite(text.data(), 1, text.size(), out));
-    static_cast<void>(std::fflush(out));
-    return;
-  }
-  while (!text.empty()) {
-    ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
-}  // namespace
 
 command::Command listSuportedImgCmd{
     .use = "lsimg",
@@ -69,8 +49,8 @@ base::Result<void> getSuportedImg(command::Command& cmd, const command::Words& /
   auto listing = utils::ListDirLines(mount_point);
   if (!listing) return base::Errorf("读取目录失败: %w", listing.error());
   if (utils::PendingInterrupt() != 0) return utils::InterruptedError();
-  writeIgnoringErrors(command::Out(), *listing);
-  return {};
+  // A reader gone away is no failure; a full disk is, and so is a signal while we wait.
+  return utils::WriteOutput(command::Out(), *listing);
 }
 
 void AttachListSuportedImgCmd(command::Command& root) {

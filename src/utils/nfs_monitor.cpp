@@ -2,6 +2,7 @@
 
 #include "base/format.hpp"
 #include "utils/fs.hpp"
+#include "utils/interrupt.hpp"
 
 namespace vexmar::utils {
 
@@ -25,12 +26,21 @@ base::Result<void> MountNFS(const std::string& source, const std::string& dir, R
     if (!made) return made.error();
   }
   RunOutput run = runner.Run(Command{{"sudo", "mount", "-t", "nfs", "-v", source, dir}});
-  if (!run.ok()) return base::Errorf("mount nfs fail. err: %v, output: %v", *run.error, run.output);
+  if (!run.ok()) {
+    // A mount ended by our interrupt may have mounted all the same: undo it before unwinding.
+    if (PendingInterrupt() != 0 &&
+        runner.Run(Command{{"findmnt", dir}, Output::Discard, OnInterrupt::Finish}).ok()) {
+      static_cast<void>(UnmountNFS(dir, runner));
+    }
+    return base::Errorf("mount nfs fail. err: %v, output: %v", *run.error, run.output);
+  }
   return {};
 }
 
 base::Result<void> UnmountNFS(const std::string& dir, Runner& runner) {
-  RunOutput run = runner.Run(Command{{"sudo", "umount", dir}});
+  // Releasing must be allowed to finish, also while a signal waits for us to unwind.
+  RunOutput run =
+      runner.Run(Command{{"sudo", "umount", dir}, Output::Combined, OnInterrupt::Finish});
   if (!run.ok()) return base::Errorf("卸载nfs失败: %v, 输出: %s", *run.error, run.output);
   // Removal only after a successful unmount: nothing of the export is ever deleted.
   auto removed = RemoveAll(dir);
