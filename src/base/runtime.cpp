@@ -13,6 +13,11 @@ namespace {
 std::atomic<int> availableProcessors{0};
 std::atomic<int> parallelismLimit{0};
 
+// The data limit as the process started, and ours; both set once by SetMemorySoftLimit.
+bool dataLimitChanged = false;
+rlimit startDataLimit{};
+rlimit ownDataLimit{};
+
 }  // namespace
 
 void CountAvailableProcessors() {
@@ -37,11 +42,23 @@ int ParallelismLimit() {
 Result<void> SetMemorySoftLimit(std::uint64_t bytes) {
   rlimit limit{};
   if (getrlimit(RLIMIT_DATA, &limit) != 0) return ErrnoError("getrlimit", errno);
+  const rlimit before = limit;
   rlim_t wanted = static_cast<rlim_t>(bytes);
   limit.rlim_cur = (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < wanted) ? limit.rlim_max
                                                                                 : wanted;
   if (setrlimit(RLIMIT_DATA, &limit) != 0) return ErrnoError("setrlimit", errno);
+  if (!dataLimitChanged) startDataLimit = before;
+  ownDataLimit = limit;
+  dataLimitChanged = true;
   return {};
+}
+
+ChildLimitsScope::ChildLimitsScope() {
+  if (dataLimitChanged) restored_ = setrlimit(RLIMIT_DATA, &startDataLimit) == 0;
+}
+
+ChildLimitsScope::~ChildLimitsScope() {
+  if (restored_) static_cast<void>(setrlimit(RLIMIT_DATA, &ownDataLimit));
 }
 
 void SetHeapTrimThreshold(std::uint64_t bytes) {

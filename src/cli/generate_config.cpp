@@ -6,6 +6,7 @@
 #include "config/yaml_writer.hpp"
 #include "embeds/embeds.hpp"
 #include "logger/logger.hpp"
+#include "utils/output.hpp"
 
 namespace vexmar::cli {
 namespace {
@@ -21,35 +22,36 @@ command::Command generateConfigCmd{
     .use = "generate_config",
     .short_desc = "Generate a default configuration file in the current directory",
     .example = "vexmar generate_config > vexmar.yaml",
-    .run = generateConfigHandler,
+    .run_e = generateConfigHandler,
 };
 
-void GenerateConfig(std::string_view template_text, std::FILE* out, std::FILE* err,
-                    const GenerateSteps& steps) {
+base::Result<void> GenerateConfig(std::string_view template_text, std::FILE* out, std::FILE* err,
+                                  const GenerateSteps& steps) {
   base::Result<config::Node> settings = config::ParseConfigText(template_text);
   if (!settings) {
-    writeAll(out, template_text);
+    base::Result<void> written = utils::WriteOutput(out, template_text);
     writeAll(err, base::Sprintf("WARN: failed to parse YAML config: %v\n", settings.error()));
-    return;
+    return written;
   }
   base::Result<config::Config> conf = config::DecodeConfig(std::move(*settings));
   if (!conf) {
-    writeAll(out, template_text);
+    base::Result<void> written = utils::WriteOutput(out, template_text);
     logger::sugaredLogger->Error("Unmarshal failed,err:", conf.error());
-    return;
+    return written;
   }
   steps.adapt(*conf);
   base::Result<std::string> yaml = steps.write(*conf);
   if (!yaml) {
-    writeAll(out, template_text);
+    base::Result<void> written = utils::WriteOutput(out, template_text);
     logger::sugaredLogger->Error("Marshal config to YAML failed, err:", yaml.error());
-    return;
+    return written;
   }
-  writeAll(out, *yaml);
+  return utils::WriteOutput(out, *yaml);
 }
 
-void generateConfigHandler(command::Command& /*cmd*/, const command::Words& /*words*/) {
-  GenerateConfig(embeds::TemplateConf, command::Out(), command::Err(),
+base::Result<void> generateConfigHandler(command::Command& /*cmd*/,
+                                         const command::Words& /*words*/) {
+  return GenerateConfig(embeds::TemplateConf, command::Out(), command::Err(),
                  GenerateSteps{.adapt = [](config::Config& conf) { updateConf(conf); },
                                .write = config::WriteYaml});
 }

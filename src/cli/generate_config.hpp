@@ -14,8 +14,8 @@ namespace vexmar::cli {
 // `generate_config`: writes a configuration adapted to this host to standard output.
 extern command::Command generateConfigCmd;
 
-// Handler of `generate_config`.
-void generateConfigHandler(command::Command& cmd, const command::Words& words);
+// Handler of `generate_config`; fails only when standard output cannot be written.
+base::Result<void> generateConfigHandler(command::Command& cmd, const command::Words& words);
 
 // Attaches `generate_config` to `root`.
 void AttachGenerateConfigCmd(command::Command& root);
@@ -28,8 +28,9 @@ struct GenerateSteps {
 
 // The handler's work: reads `template_text` into a fresh record, adapts it and writes it as
 // YAML to `out`; whenever that fails, writes `template_text` unchanged to `out` instead and
-// reports the failure (a warning on `err`, or an error log line).
-void GenerateConfig(std::string_view template_text, std::FILE* out, std::FILE* err,
-                    const GenerateSteps& steps);
+// reports the failure (a warning on `err`, or an error log line). Fails only when `out`
+// cannot be written.
+base::Result<void> GenerateConfig(std::string_view template_text, std::FILE* out, std::FILE* err,
+                                  const GenerateSteps& steps);
 
 }  // namespace vexmar::cli

@@ -16,42 +16,26 @@
 #include "config/config.hpp"
 #include "utils/fs.hpp"
 #include "utils/interrupt.hpp"
+#include "utils/output.hpp"
 #include "utils/scoped_mount.hpp"
 
 namespace vexmar::cli {
 namespace {
-
-// Writes `text` to `out`, giving up quietly when the reader has gone: a closed pipe must not
-// keep us from unmounting and cleaning up. False once the reader is gone.
-bool writeIgnoringErrors(std::FILE* out, std::string_view text) {
-  if (std::fflush(out) != 0) return false;
-  int fd = ::fileno(out);
-  if (fd < 0) {
-    static_cast<void>(std::fwrite(text.data(), 1, text.size(), out));
-    return std::fflush(out) == 0;
-  }
-  while (!text.empty()) {
-    ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
 
 // Batches of this size keep the listing to a few writes without a second copy of every name.
 constexpr std::size_t kWriteBatch = 64 * 1024;
 
 // Writes every name followed by a line feed, in byte order. On a terminal the names are shown
 // escaped, so a name cannot forge lines or send escape sequences; pipes and files get the bytes.
-void writeNames(std::FILE* out, const utils::DirNames& names) {
+base::Result<void> writeNames(std::FILE* out, const utils::DirNames& names) {
   int fd = ::fileno(out);
   bool terminal = fd >= 0 && ::isatty(fd) == 1;
+  utils::OutputWriter writer(out);
   std::string batch;
   batch.reserve(kWriteBatch);
-  bool open = true;
+  base::Result<void> written;
   names.ForEachName([&](std::string_view name) {
-    if (!open) return;
+    if (!written || writer.ReaderGone()) return;
     if (terminal) {
       AppendTerminalSafe(batch, name);
     } else {
@@ -59,11 +43,12 @@ void writeNames(std::FILE* out, const utils::DirNames& names) {
     }
     batch += '\n';
     if (batch.size() >= kWriteBatch) {
-      open = writeIgnoringErrors(out, batch);
+      written = writer.Write(batch);
       batch.clear();
     }
   });
-  if (open && !batch.empty()) writeIgnoringErrors(out, batch);
+  if (written && !writer.ReaderGone() && !batch.empty()) written = writer.Write(batch);
+  return written;
 }
 
 }  // namespace
@@ -101,8 +86,8 @@ base::Result<void> getSuportedImg(command::Command& cmd, const command::Words& /
   held = mount.CheckHeld();
   if (!held) return base::Errorf("读取目录失败: %w", held.error());
   if (utils::PendingInterrupt() != 0) return utils::InterruptedError();
-  writeNames(command::Out(), *listing);
-  return {};
+  // A reader gone away is no failure; a full disk is, and so is a signal while we wait.
+  return writeNames(command::Out(), *listing);
 }
 
 void AttachListSuportedImgCmd(command::Command& root) {

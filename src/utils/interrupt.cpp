@@ -3,17 +3,18 @@
 #include <signal.h>
 
 #include <atomic>
-#include <csignal>
 
+#include "base/interrupt_state.hpp"
 #include "utils/process.hpp"
 
 namespace vexmar::utils {
 
 namespace {
 
-constexpr int kInterruptSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// Every catchable signal whose default action ends the process; SIGPIPE is ignored instead.
+constexpr int kInterruptSignals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGUSR1, SIGUSR2,
+                                     SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ};
 
-volatile std::sig_atomic_t pendingSignal = 0;
 std::atomic<int> deferralDepth{0};
 
 // Restores the default action and delivers `sig` again: the process ends as the signal says.
@@ -28,16 +29,20 @@ void dieOf(int sig) {
 
 void onInterrupt(int sig) {
   if (deferralDepth.load() == 0) dieOf(sig);
-  if (pendingSignal == 0) pendingSignal = sig;
+  base::RecordInterrupt(sig);
 }
+
+void onChildEnded(int /*sig*/) { base::WakeWaiters(); }
 
 }  // namespace
 
 void InstallInterruptHandlers() {
+  base::OpenWakePipe();
   struct sigaction action {};
   action.sa_handler = onInterrupt;
-  // Restarted calls keep reads and waits for children going; the code checks between steps.
-  action.sa_flags = SA_RESTART;
+  // No SA_RESTART: a blocked read, write or wait returns EINTR, and its caller looks at the
+  // pending signal instead of sleeping on.
+  action.sa_flags = 0;
   sigemptyset(&action.sa_mask);
   for (int sig : kInterruptSignals) sigaddset(&action.sa_mask, sig);
   for (int sig : kInterruptSignals) {
@@ -46,18 +51,32 @@ void InstallInterruptHandlers() {
     if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
     ::sigaction(sig, &action, nullptr);
   }
+
+  struct sigaction child {};
+  child.sa_handler = onChildEnded;
+  // Restarted: an ended child must not disturb unrelated calls; waits poll the wake pipe.
+  child.sa_flags = SA_RESTART | SA_NOCLDSTOP;
+  sigemptyset(&child.sa_mask);
+  ::sigaction(SIGCHLD, &child, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, SIGCHLD);
+  ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
 }
 
-int PendingInterrupt() { return pendingSignal; }
+int PendingInterrupt() { return base::PendingInterrupt(); }
 
 base::Error InterruptedError() {
-  return base::Error("interrupted by signal: " + SignalName(pendingSignal));
+  return base::Error("interrupted by signal: " + SignalName(base::PendingInterrupt()));
 }
 
 InterruptDeferral::InterruptDeferral() { deferralDepth.fetch_add(1); }
 
 InterruptDeferral::~InterruptDeferral() {
-  if (deferralDepth.fetch_sub(1) == 1 && pendingSignal != 0) dieOf(pendingSignal);
+  // Read after the decrement: a signal in between finds no deferral and ends us itself.
+  if (deferralDepth.fetch_sub(1) == 1 && base::PendingInterrupt() != 0) {
+    dieOf(base::PendingInterrupt());
+  }
 }
 
 }  // namespace vexmar::utils

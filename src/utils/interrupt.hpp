@@ -4,10 +4,13 @@
 
 namespace vexmar::utils {
 
-// Handles SIGINT, SIGTERM and SIGHUP. Outside any InterruptDeferral the process dies of the
-// signal at once, as if no handler were installed. Inside one, the signal is only recorded: the
+// Handles every signal that would end the process and can be caught: HUP, INT, QUIT, TERM,
+// USR1, USR2, ALRM, VTALRM, PROF, XCPU and XFSZ (a signal the parent set to be ignored stays
+// ignored). Outside any InterruptDeferral the process dies of the signal at once, as if no
+// handler were installed. Inside one, the signal is only recorded and blocked calls return: the
 // code notices it at its next check, unwinds through its guards (unmount, then removal), and the
-// outermost deferral then dies of the same signal, so the parent still sees it.
+// outermost deferral then dies of the same signal, so the parent still sees it. Also watches
+// for ended children, so waits for them need no polling loop.
 void InstallInterruptHandlers();
 
 // The signal recorded while a deferral was active, or 0.

@@ -3,14 +3,18 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
 #include "base/format.hpp"
+#include "base/runtime.hpp"
+#include "utils/interrupt.hpp"
 
 extern char** environ;
 
@@ -66,12 +70,38 @@ int clearOfStdio(int fd) {
   return moved;
 }
 
-base::Result<ExitStatus> waitFor(pid_t pid) {
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return base::ErrnoError("wait", errno);
+bool isExecutableFile(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+         ::access(path.c_str(), X_OK) == 0;
+}
+
+// The C library's own search path, used when PATH offers no absolute entry.
+std::string defaultSearchPath() {
+  char buffer[256];
+  std::size_t size = ::confstr(_CS_PATH, buffer, sizeof buffer);
+  if (size == 0 || size > sizeof buffer) return "/bin:/usr/bin";
+  return std::string(buffer, size - 1);
+}
+
+// The executable `program` in the absolute entries of `search_path`, if any.
+// `any_entry` tells whether at least one entry was absolute.
+std::optional<std::string> searchEntries(std::string_view program, std::string_view search_path,
+                                         bool& any_entry) {
+  any_entry = false;
+  while (true) {
+    std::size_t colon = search_path.find(':');
+    std::string_view dir = search_path.substr(0, colon);
+    if (!dir.empty() && dir.front() == '/') {
+      any_entry = true;
+      std::string candidate(dir);
+      if (candidate.back() != '/') candidate += '/';
+      candidate += program;
+      if (isExecutableFile(candidate)) return candidate;
+    }
+    if (colon == std::string_view::npos) return std::nullopt;
+    search_path.remove_prefix(colon + 1);
   }
-  return ExitStatus::FromWaitStatus(status);
 }
 
 // The spawn settings: stdin from /dev/null, outputs as `output` asks, default SIGPIPE.
@@ -140,6 +170,9 @@ struct Spawned {
 
 base::Result<Spawned> spawn(const Command& command) {
   if (command.argv.empty()) return base::Error("exec: no command");
+  const char* search_path = std::getenv("PATH");
+  auto path = FindExecutable(command.argv[0], search_path != nullptr ? search_path : "");
+  if (!path) return path.error();
   UniqueFd read_end;
   UniqueFd write_end;
   if (command.output != Output::Discard) {
@@ -158,8 +191,13 @@ base::Result<Spawned> spawn(const Command& command) {
   for (const std::string& arg : command.argv) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
   pid_t pid = -1;
-  int rc = ::posix_spawnp(&pid, argv[0], setup.actions(), setup.attr(), argv.data(), environ);
-  if (rc != 0) return StartError(command.argv[0], rc);
+  int rc = 0;
+  {
+    // The tool starts with the limits we were given, not the cap we set for ourselves.
+    base::ChildLimitsScope limits;
+    rc = ::posix_spawn(&pid, path->c_str(), setup.actions(), setup.attr(), argv.data(), environ);
+  }
+  if (rc != 0) return StartError(*path, rc);
   return Spawned{pid, std::move(read_end)};
 }
 
@@ -200,31 +238,34 @@ base::Error StartError(std::string_view program, int errnum) {
   return base::ErrnoError(base::Sprintf("fork/exec %s", program), errnum);
 }
 
-RunOutput Run(const Command& command) {
-  auto spawned = spawn(command);
-  if (!spawned) return RunOutput::NotStarted(spawned.error());
-  std::string output;
-  if (spawned->output) {
-    char chunk[8192];
-    for (;;) {
-      ssize_t n = ::read(spawned->output.get(), chunk, sizeof chunk);
-      if (n > 0) {
-        output.append(chunk, static_cast<std::size_t>(n));
-      } else if (n == 0 || errno != EINTR) {
-        break;
-      }
-    }
-    spawned->output.Reset();
+base::Result<std::string> FindExecutable(std::string_view program, std::string_view search_path) {
+  if (program.find('/') != std::string_view::npos) return std::string(program);
+  if (!program.empty()) {
+    bool any_entry = false;
+    std::optional<std::string> found = searchEntries(program, search_path, any_entry);
+    if (!found && !any_entry) found = searchEntries(program, defaultSearchPath(), any_entry);
+    if (found) return *found;
   }
-  auto status = waitFor(spawned->pid);
+  return StartError(program, ENOENT);
+}
+
+RunOutput Run(const Command& command) {
+  auto child = Start(command);
+  if (!child) return RunOutput::NotStarted(child.error());
+  std::string output;
+  child->ReadToEnd(output);
+  auto status = child->Wait();
   if (!status) return RunOutput{std::move(output), std::nullopt, status.error()};
   return RunOutput::Finished(std::move(output), *status);
 }
 
 base::Result<Child> Start(const Command& command) {
+  if (command.on_interrupt == OnInterrupt::Terminate && PendingInterrupt() != 0) {
+    return InterruptedError();
+  }
   auto spawned = spawn(command);
   if (!spawned) return spawned.error();
-  return Child(spawned->pid, std::move(spawned->output));
+  return Child(spawned->pid, std::move(spawned->output), command.on_interrupt);
 }
 
 Runner& DefaultRunner() {

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -20,10 +21,10 @@ enum class Output {
   StdoutPipeStderrDiscard  // standard output into a pipe, standard error to /dev/null
 };
 
-// What a deferred signal does to a running tool.
+// What a deferred signal does to a tool that runs while it arrives.
 enum class OnInterrupt {
-  Terminate,  // stopped at once: the run is abandoned
-  Finish      // a release step: given time to finish first
+  Terminate,  // SIGTERM at once, SIGKILL after a grace period; not started at all once pending
+  Finish      // a release step: left alone for a bounded time to finish, only then ended
 };
 
 // A host tool to run: the program (found on PATH) and its arguments, never through a shell.
@@ -32,6 +33,12 @@ struct Command {
   Output output = Output::Combined;
   OnInterrupt on_interrupt = OnInterrupt::Terminate;
 };
+
+// How long an OnInterrupt::Finish tool may go on after the signal (or after its start, when the
+// signal came first) before it gets SIGTERM.
+inline constexpr std::chrono::milliseconds kFinishGrace{5000};
+// How long a tool may take to end after SIGTERM before it gets SIGKILL.
+inline constexpr std::chrono::milliseconds kKillGrace{3000};
 
 // How a child ended: an exit code or a terminating signal.
 class ExitStatus {
@@ -83,7 +90,14 @@ std::string SignalName(int signal_number);
 // missing from PATH, else "fork/exec x: <reason>".
 base::Error StartError(std::string_view program, int errnum);
 
+// The path `program` is started from: a name holding a slash as it is; else the first
+// executable regular file of that name in the absolute entries of `search_path` (empty, "."
+// and relative entries never count: a tool is never taken from the working directory). With
+// no absolute entry at all, the C library's default path is searched.
+base::Result<std::string> FindExecutable(std::string_view program, std::string_view search_path);
+
 // Runs `command` to its end, capturing output as it asks; waits for the child in every case.
+// A deferred signal ends the tool as its OnInterrupt says, and the run then fails.
 RunOutput Run(const Command& command);
 
 // A running tool whose output is read while it runs. The destructor kills and reaps a child
@@ -94,8 +108,9 @@ class Child {
   static constexpr std::size_t kMaxLine = 64 * 1024;
 
   Child() = default;
-  // Takes over the running child `pid` and the read end `output` of its output pipe.
-  Child(pid_t pid, UniqueFd output) : pid_(pid), output_(std::move(output)) {}
+  // Takes over the running child `pid` and the read end `output` of its output pipe; a
+  // deferred signal is passed on to it as `on_interrupt` says.
+  Child(pid_t pid, UniqueFd output, OnInterrupt on_interrupt = OnInterrupt::Terminate);
   Child(Child&& other) noexcept;
   Child& operator=(Child&& other) noexcept;
   Child(const Child&) = delete;
@@ -103,28 +118,57 @@ class Child {
   ~Child();
 
   // Reads the next line into `line` without its line feed (and a carriage return before it).
-  // False at the end of output, on a read error, or for a line longer than kMaxLine.
+  // False at the end of output, on a read error, for a line longer than kMaxLine, and for an
+  // OnInterrupt::Terminate tool once a deferred signal is pending (Wait then ends it).
   bool ReadLine(std::string& line);
+  // Appends the rest of the output to `out`, until its end or, with a deferred signal pending,
+  // until the child has ended (a process it left behind may keep the pipe open).
+  void ReadToEnd(std::string& out);
   // Kills the child with SIGKILL if it has not been reaped yet.
   void Kill();
-  // Waits for the child to end (once; later calls return the same outcome), then closes the pipe.
-  // Kill it or read its output to the end first: a child blocked on a full pipe never ends.
+  // Closes the pipe, then waits for the child to end (once; later calls return the same
+  // outcome). A deferred signal ends the child as its OnInterrupt says, so this never hangs
+  // once one is pending.
   base::Result<ExitStatus> Wait();
   // The child's process id, or -1.
   pid_t pid() const { return pid_; }
 
  private:
+  using Clock = std::chrono::steady_clock;
+
+  // What a pending signal has done to the child so far.
+  struct Escalation {
+    bool noticed = false;
+    bool termed = false;
+    bool killed = false;
+    Clock::time_point term_at{};
+    Clock::time_point kill_at{};
+  };
+
   void reset();
+  // Reaps the child if it has ended.
+  void reapIfEnded();
+  // Sends SIGTERM or SIGKILL when a pending signal makes one due.
+  void escalate();
+  // One round: reap, escalate, then sleep until `fd` (or -1 for none) is readable, a wake-up
+  // or the next escalation; true when `fd` is readable.
+  bool superviseOnce(int fd);
+  // Reads one chunk into the buffer; false on a read error.
+  bool readChunk();
 
   pid_t pid_ = -1;
   UniqueFd output_;
+  OnInterrupt on_interrupt_ = OnInterrupt::Terminate;
   std::optional<ExitStatus> status_;
+  std::optional<base::Error> wait_error_;
+  Escalation escalation_;
   std::string buffer_;
   std::size_t start_ = 0;
   bool eof_ = false;
 };
 
-// Starts `command` and hands back its handle; output is read through Child::ReadLine.
+// Starts `command` and hands back its handle; output is read through Child::ReadLine. An
+// OnInterrupt::Terminate tool is not started once a deferred signal is pending.
 base::Result<Child> Start(const Command& command);
 
 // Runs tools; code that runs tools takes a Runner& so tests can script the tools' answers.

@@ -2,7 +2,7 @@
 # Faults of the host around generate_config: ping, findmnt or sudo missing from the search path,
 # a temporary directory that cannot take the mount directory, standard output closed or cut
 # short, standard error closed. The document is written whenever standard output takes it, the
-# status stays 0, and nothing is left mounted or behind.
+# status stays 0 unless standard output is closed, and nothing is left mounted or behind.
 source "$(dirname "$0")/../lib.sh"
 sandbox_enter "$@"
 source "$E2E_DIR/generate_config_lib.sh"
@@ -68,11 +68,15 @@ done
 umount "$w/ro-tmp"
 expect_clean
 
-# Standard output closed, or cut short by a reader that stops after one line; standard error
-# closed. The clean-up runs in every case.
+# Standard output closed (the document cannot be delivered: status 1), or cut short by a reader
+# that stops after one line (status 0); standard error closed. The clean-up runs in every case.
 : >"$FAKE_LOG"
-"$VEXMAR_BIN" generate_config >&- 2>"$w/stderr" </dev/null || fail "stdout closed: status $?"
+status=0
+"$VEXMAR_BIN" generate_config >&- 2>"$w/stderr" </dev/null || status=$?
+[ "$status" = 1 ] || fail "stdout closed: status $status"
 expect_log info "基础镜像名称:Halvora-Server-4.2-a"
+[ "$(tail -n 1 "$w/stderr")" = "Error: write standard output: bad file descriptor" ] \
+  || fail "stdout closed: no error line"
 expect_calls_normalized "ping -c 5 -W 1 $PRIMARY" "${MOUNT_CALLS[@]}"
 expect_clean
 

@@ -64,13 +64,15 @@ umount "$w/ro"
 rm -r "$w/ro"
 intact read-only-tmp
 
-# Standard output or standard error closed: writes fail quietly, the clean-up still runs.
+# Standard output closed: the listing cannot be delivered, so the command fails after the
+# clean-up. Standard error closed: log writes fail quietly and the listing stands.
 mkdir -p "$w/tmp"
 reset_calls
-"$VEXMAR_BIN" lsimg -c "$w/c.yaml" >&- 2>"$w/stderr" </dev/null || fail "stdout closed: status $?"
-expect_stderr_eq "$HOOK_LINE
-$CLEANED
-"
+status=0
+"$VEXMAR_BIN" lsimg -c "$w/c.yaml" >&- 2>"$w/stderr" </dev/null || status=$?
+[ "$status" = 1 ] || fail "stdout closed: status $status"
+failure_stderr "$CLEANED"$'\n' 'write standard output: bad file descriptor'
+expect_stderr_eq "$FAILURE_STDERR"
 expect_called "sudo mount -t nfs -v $LSIMG_SOURCE $mnt" "sudo umount $mnt"
 intact stdout-closed
 mkdir -p "$w/tmp"

@@ -50,7 +50,7 @@ class GenerateConfigTest : public ::testing::Test {
             .write = config::WriteYaml};
   }
   void Run(std::string_view text, const GenerateSteps& steps) {
-    GenerateConfig(text, out.get(), err.get(), steps);
+    ASSERT_TRUE(GenerateConfig(text, out.get(), err.get(), steps));
   }
 
   testing::LogCapture log;
