@@ -23,8 +23,10 @@ echo precious >"$FAKE_NFS_ROOT/$PRIMARY$REMOTE_DIR/Halvora-Server-4.2-a/disk"
       expect_status $((128 + $(kill -l "$sig")))
       expect_stdout_eq ''
       ! grep -q '解析基础镜像失败\|interrupted' "$CASE_WORK/stderr" || fail "$sig at $point: error logged"
-      expect_calls_normalized "ping -c 5 -W 1 $PRIMARY" \
-        "sudo mount -t nfs -v $PRIMARY:$REMOTE_DIR $TMPDIR/nfs_mount_N" "sudo umount $TMPDIR/nfs_mount_N"
+      # A signal while the mount tool runs ends it before it mounts: nothing to unmount then.
+      calls=("ping -c 5 -W 1 $PRIMARY" "sudo mount -t nfs -v $PRIMARY:$REMOTE_DIR $TMPDIR/nfs_mount_N")
+      [ "$point" = mount ] || calls+=("sudo umount $TMPDIR/nfs_mount_N")
+      expect_calls_normalized "${calls[@]}"
       expect_clean
       [ "$(cat "$FAKE_NFS_ROOT/$PRIMARY$REMOTE_DIR/Halvora-Server-4.2-a/disk")" = precious ] \
         || fail "$sig at $point: export touched"
