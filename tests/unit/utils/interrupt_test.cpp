@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -14,10 +15,15 @@ TEST(InterruptDeferral, SignalEndsProcessOnlyAfterOutermostDeferral) {
   struct Case {
     int sig;
   };
-  for (const Case& c : {Case{SIGINT}, Case{SIGTERM}, Case{SIGHUP}}) {
+  for (const Case& c : {Case{SIGINT}, Case{SIGTERM}, Case{SIGHUP}, Case{SIGQUIT}, Case{SIGUSR1},
+                        Case{SIGUSR2}, Case{SIGALRM}, Case{SIGVTALRM}, Case{SIGPROF},
+                        Case{SIGXCPU}, Case{SIGXFSZ}}) {
     SCOPED_TRACE(c.sig);
     EXPECT_EXIT(
         {
+          // Some of these dump core by default; no core file is wanted from a test.
+          rlimit no_core{0, 0};
+          ::setrlimit(RLIMIT_CORE, &no_core);
           InstallInterruptHandlers();
           {
             InterruptDeferral outer;
