@@ -10,6 +10,12 @@
 namespace vexmar::utils {
 namespace {
 
+// Some handled signals dump core by default; no core file is wanted from a test.
+void noCoreFiles() {
+  rlimit none{0, 0};
+  ::setrlimit(RLIMIT_CORE, &none);
+}
+
 // Each case runs in a forked child: the point is how that process ends.
 TEST(InterruptDeferral, SignalEndsProcessOnlyAfterOutermostDeferral) {
   struct Case {
@@ -21,9 +27,7 @@ TEST(InterruptDeferral, SignalEndsProcessOnlyAfterOutermostDeferral) {
     SCOPED_TRACE(c.sig);
     EXPECT_EXIT(
         {
-          // Some of these dump core by default; no core file is wanted from a test.
-          rlimit no_core{0, 0};
-          ::setrlimit(RLIMIT_CORE, &no_core);
+          noCoreFiles();
           InstallInterruptHandlers();
           {
             InterruptDeferral outer;
