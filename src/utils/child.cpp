@@ -88,7 +88,9 @@ void Child::escalate() {
 bool Child::superviseOnce(int fd) {
   reapIfEnded();
   escalate();
-  if (fd < 0 && (status_ || wait_error_)) return false;
+  // Ended: no more wake-ups will come from the child, so never sleep on a pipe it may have
+  // left to another process while we have to unwind.
+  if ((status_ || wait_error_) && (fd < 0 || base::PendingInterrupt() != 0)) return false;
   int timeout_ms = -1;
   if (escalation_.noticed && !escalation_.killed && !status_) {
     Clock::time_point due = escalation_.termed ? escalation_.kill_at : escalation_.term_at;

@@ -80,6 +80,24 @@ expect_log info "基础镜像名称:Halvora-Server-4.2-a"
 expect_calls_normalized "ping -c 5 -W 1 $PRIMARY" "${MOUNT_CALLS[@]}"
 expect_clean
 
+# A full disk: the document is lost, so the command fails, with its usage, after the clean-up.
+status=0
+"$VEXMAR_BIN" generate_config >/dev/full 2>"$w/stderr" </dev/null || status=$?
+[ "$status" = 1 ] || fail "full disk: status $status"
+expect_file_eq <(grep -v '^{' "$w/stderr") "Error: write standard output: no space left on device
+Usage:
+  vexmar generate_config [flags]
+
+Examples:
+vexmar generate_config > vexmar.yaml
+
+Flags:
+  -h, --help   help for generate_config
+
+Error: write standard output: no space left on device
+" "full disk: stderr"
+expect_clean
+
 "$VEXMAR_BIN" generate_config 2>"$w/stderr" </dev/null | head -1 >"$w/stdout"
 statuses=("${PIPESTATUS[@]}")
 [ "${statuses[0]}" = 0 ] || fail "broken pipe: status ${statuses[0]}"

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# SIGINT, SIGTERM or SIGHUP during base image identification: the export is unmounted and the
-# temporary mount directory removed before vexmar dies of the same signal, no document is
+# A signal whose default action ends the process, during base image identification: the export
+# is unmounted and the temporary mount directory removed before vexmar dies of the same signal, no document is
 # written, and the export's files stay intact. During the ping probe nothing is held: vexmar
 # dies at once and the real ping it started ends on its own within its five requests.
 source "$(dirname "$0")/../lib.sh"
 sandbox_enter "$@"
 source "$E2E_DIR/generate_config_lib.sh"
+ulimit -c 0  # QUIT would dump core
 
 put_etc imgversion $'Halvora-Server-4.2-a\n'
 put_etc os-release $'VERSION_ID="4.2"\n'
@@ -16,17 +17,22 @@ echo precious >"$FAKE_NFS_ROOT/$PRIMARY$REMOTE_DIR/Halvora-Server-4.2-a/disk"
   use_fake_ping
   map_primary ""
   export "FAKE_PING_LINES_${PRIMARY//[^A-Za-z0-9]/_}=64 bytes from 127.0.0.2: icmp_seq=1"
-  for sig in INT TERM HUP; do
+  # A mount ended before mounting leaves nothing to unmount; one ended after mounting is found
+  # and undone; an unmount runs to its end.
+  mount_call="sudo mount -t nfs -v $PRIMARY:$REMOTE_DIR $TMPDIR/nfs_mount_N"
+  umount_call="sudo umount $TMPDIR/nfs_mount_N"
+  for sig in INT TERM HUP QUIT USR1 ALRM; do
     for point in mount mounted umount; do
       : >"$FAKE_LOG"
       run_vexmar_interrupted "$point" "$sig" generate_config
       expect_status $((128 + $(kill -l "$sig")))
       expect_stdout_eq ''
       ! grep -q '解析基础镜像失败\|interrupted' "$CASE_WORK/stderr" || fail "$sig at $point: error logged"
-      # A signal while the mount tool runs ends it before it mounts: nothing to unmount then.
-      calls=("ping -c 5 -W 1 $PRIMARY" "sudo mount -t nfs -v $PRIMARY:$REMOTE_DIR $TMPDIR/nfs_mount_N")
-      [ "$point" = mount ] || calls+=("sudo umount $TMPDIR/nfs_mount_N")
-      expect_calls_normalized "${calls[@]}"
+      if [ "$point" = mount ]; then
+        expect_calls_normalized "ping -c 5 -W 1 $PRIMARY" "$mount_call"
+      else
+        expect_calls_normalized "ping -c 5 -W 1 $PRIMARY" "$mount_call" "$umount_call"
+      fi
       expect_clean
       [ "$(cat "$FAKE_NFS_ROOT/$PRIMARY$REMOTE_DIR/Halvora-Server-4.2-a/disk")" = precious ] \
         || fail "$sig at $point: export touched"

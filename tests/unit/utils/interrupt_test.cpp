@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -9,15 +10,24 @@
 namespace vexmar::utils {
 namespace {
 
+// Some handled signals dump core by default; no core file is wanted from a test.
+void noCoreFiles() {
+  rlimit none{0, 0};
+  ::setrlimit(RLIMIT_CORE, &none);
+}
+
 // Each case runs in a forked child: the point is how that process ends.
 TEST(InterruptDeferral, SignalEndsProcessOnlyAfterOutermostDeferral) {
   struct Case {
     int sig;
   };
-  for (const Case& c : {Case{SIGINT}, Case{SIGTERM}, Case{SIGHUP}}) {
+  for (const Case& c : {Case{SIGINT}, Case{SIGTERM}, Case{SIGHUP}, Case{SIGQUIT}, Case{SIGUSR1},
+                        Case{SIGUSR2}, Case{SIGALRM}, Case{SIGVTALRM}, Case{SIGPROF},
+                        Case{SIGXCPU}, Case{SIGXFSZ}}) {
     SCOPED_TRACE(c.sig);
     EXPECT_EXIT(
         {
+          noCoreFiles();
           InstallInterruptHandlers();
           {
             InterruptDeferral outer;

@@ -6,10 +6,16 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <cstdio>
 #include <set>
 #include <sstream>
 #include <string>
+
+#include "support/temp_dir_test.hpp"
+#include "utils/interrupt.hpp"
 
 namespace vexmar::utils {
 namespace {
@@ -216,6 +222,109 @@ TEST(Start, MissingTool) {
   ASSERT_FALSE(child);
   EXPECT_EQ(child.error().message(),
             "exec: \"vexmar-no-such-tool\": executable file not found in $PATH");
+}
+
+class FindExecutableTest : public testing::TempDirTest {
+ protected:
+  // An executable script `name` below the test directory; returns its path.
+  std::string Tool(const std::string& name) const {
+    std::string path = WriteFile(name, "#!/bin/sh\nexit 0\n");
+    ::chmod(path.c_str(), 0755);
+    return path;
+  }
+};
+
+// The test directory is the working directory: the tools placed there, directly and in a
+// relative "rel", must never be chosen.
+TEST_F(FindExecutableTest, OnlyAbsoluteEntriesCount) {
+  std::string trusted = Tool("trusted/vexmar-tool");
+  Tool("vexmar-tool");
+  Tool("rel/vexmar-tool");
+  WriteFile("plain/vexmar-tool", "not executable");
+  std::string abs = dir() + "/trusted";
+  struct Case {
+    std::string search_path;
+  };
+  for (const Case& c : {Case{":" + abs}, Case{".:" + abs}, Case{"rel:" + abs},
+                        Case{abs + ":"}, Case{abs + ":."}, Case{dir() + "/plain:" + abs}}) {
+    SCOPED_TRACE(c.search_path);
+    auto found = FindExecutable("vexmar-tool", c.search_path);
+    ASSERT_TRUE(found) << found.error().message();
+    EXPECT_EQ(*found, trusted);
+  }
+}
+
+TEST_F(FindExecutableTest, WithoutAbsoluteEntriesTheDefaultPathIsSearched) {
+  Tool("sh");
+  for (const char* search_path : {"", ":", ".", "::.:rel"}) {
+    SCOPED_TRACE(search_path);
+    auto found = FindExecutable("sh", search_path);
+    ASSERT_TRUE(found) << found.error().message();
+    EXPECT_TRUE(*found == "/bin/sh" || *found == "/usr/bin/sh") << *found;
+  }
+}
+
+TEST_F(FindExecutableTest, NamesWithASlashAndMissingTools) {
+  EXPECT_EQ(FindExecutable("./x", "/bin").value(), "./x");
+  for (const char* search_path : {"", ".", "/nonexistent"}) {
+    SCOPED_TRACE(search_path);
+    auto missing = FindExecutable("vexmar-no-such-tool", search_path);
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().message(),
+              "exec: \"vexmar-no-such-tool\": executable file not found in $PATH");
+  }
+}
+
+// Each case runs in a forked child with the handlers installed and a deferral open, so the
+// process ends by the signal once the case is done; what it printed shows how the tool ended.
+// The tools signal us themselves, so no test has to time anything.
+TEST(Run, DeferredSignalEndsOrFinishesTheTool) {
+  struct Case {
+    const char* name;
+    const char* script;
+    OnInterrupt on_interrupt;
+    bool pending_before;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"pending: a terminate tool never starts", "echo ran", OnInterrupt::Terminate, true,
+       "^error=interrupted by signal: terminated output=$"},
+      {"arrives: a terminate tool gets SIGTERM", "echo started; kill -TERM $PPID; exec sleep 30",
+       OnInterrupt::Terminate, false, "^error=signal: terminated output=started\n$"},
+      {"arrives: a finish tool finishes", "kill -TERM $PPID; sleep 0.2; echo finished",
+       OnInterrupt::Finish, false, "^error=none output=finished\n$"},
+      {"pending: a finish tool still runs", "echo finished", OnInterrupt::Finish, true,
+       "^error=none output=finished\n$"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto runDeferred = [&c] {
+      InstallInterruptHandlers();
+      InterruptDeferral deferral;
+      if (c.pending_before) ::raise(SIGTERM);
+      RunOutput run = utils::Run(Command{{"sh", "-c", c.script}, Output::Combined, c.on_interrupt});
+      std::fprintf(stderr, "error=%s output=%s", run.error ? run.error->message().c_str() : "none",
+                   run.output.c_str());
+    };
+    EXPECT_EXIT(runDeferred(), ::testing::KilledBySignal(SIGTERM), c.want);
+  }
+}
+
+TEST(Child, ReadLineReturnsOnADeferredSignal) {
+  EXPECT_EXIT(
+      {
+        InstallInterruptHandlers();
+        InterruptDeferral deferral;
+        auto child = Start(shell("echo one; kill -USR1 $PPID; exec sleep 30",
+                                 Output::StdoutPipeStderrDiscard));
+        std::string line;
+        bool first = child && child->ReadLine(line);
+        bool second = child && child->ReadLine(line);
+        auto status = child->Wait();
+        std::fprintf(stderr, "%d%d %s %s", first, second, line.c_str(),
+                     status ? SignalName(status->signal_number()).c_str() : "?");
+      },
+      ::testing::KilledBySignal(SIGUSR1), "^10 one terminated$");
 }
 
 }  // namespace
