@@ -267,20 +267,4 @@ base::Result<DirNames> ListDirNames(const std::string& path) {
   return names;
 }
 
-base::Result<std::string> ListDirLines(const std::string& path) {
-  auto names = ListDirNames(path);
-  if (!names) return names.error();
-  std::string lines;
-  try {
-    lines.reserve(names->bytes() + names->size());
-  } catch (const std::bad_alloc&) {
-    return base::ErrnoError("readdirent " + path, ENOMEM);
-  }
-  names->ForEachName([&lines](std::string_view name) {
-    lines += name;
-    lines += '\n';
-  });
-  return lines;
-}
-
 }  // namespace vexmar::utils

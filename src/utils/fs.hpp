@@ -106,9 +106,6 @@ class DirNames {
 // The names of the entries of directory `path` but "." and "..", of every kind, sorted byte by
 // byte. Fails with "open PATH: ..." or "readdirent PATH: ..." (also when memory runs out).
 base::Result<DirNames> ListDirNames(const std::string& path);
-// The names ListDirNames gives, each followed by a line feed, in one text: every name is held
-// twice meanwhile, so a listing that may be large writes from ListDirNames instead.
-base::Result<std::string> ListDirLines(const std::string& path);
 
 // Tells which mount an open file belongs to; replaced in tests to play mounts.
 class MountIdSource {

@@ -27,7 +27,14 @@ base::Result<void> checkMountDir(const std::string& dir) {
   if (info->type == FileType::Symlink) {
     return base::Error("mount point " + dir + " is a symbolic link");
   }
-  if (info->type != FileType::Directory) return base::Error("mount point " + dir + " is not a directory");
+  if (info->type != FileType::Directory) {
+    return base::Error("mount point " + dir + " is not a directory");
+  }
+  // A mount over the root hides the whole tree, and nothing could tell it from the root after.
+  auto root = Lstat("/");
+  if (root && root->dev == info->dev && root->ino == info->ino) {
+    return base::Error("mount point " + dir + " is the root directory");
+  }
   return {};
 }
 

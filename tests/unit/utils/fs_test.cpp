@@ -151,19 +151,29 @@ TEST_F(FsTest, ListDirGivesEachEntrysOwnTypeInByteOrder) {
   EXPECT_EQ(ListDir("d/b").error().message(), "open d/b: not a directory");
 }
 
-TEST_F(FsTest, ListDirLinesGivesTheSameNamesOnePerLine) {
+// The names ListDirNames gives, each followed by a line feed, or the error's text.
+std::string namesOf(const std::string& path) {
+  auto names = ListDirNames(path);
+  if (!names) return names.error().message();
+  std::string lines;
+  names->ForEachName([&lines](std::string_view name) {
+    lines.append(name);
+    lines += '\n';
+  });
+  return lines;
+}
+
+TEST_F(FsTest, ListDirNamesGivesEveryEntryInByteOrder) {
   for (const char* name : {"b", ".hidden", "ab", "B", "a", "a b", "镜像"})
     WriteFile(std::string("d/") + name, "");
   ASSERT_TRUE(MkdirAll("d/abc"));
   ASSERT_EQ(::symlink("/nonexistent", "d/a-link"), 0);
-  auto lines = ListDirLines("d");
-  ASSERT_TRUE(lines);
-  EXPECT_EQ(*lines, ".hidden\nB\na\na b\na-link\nab\nabc\nb\n镜像\n");
+  EXPECT_EQ(namesOf("d"), ".hidden\nB\na\na b\na-link\nab\nabc\nb\n镜像\n");
 
   ASSERT_TRUE(MkdirAll("empty"));
-  EXPECT_EQ(ListDirLines("empty").value(), "");
-  EXPECT_EQ(ListDirLines("nope").error().message(), "open nope: no such file or directory");
-  EXPECT_EQ(ListDirLines("d/b").error().message(), "open d/b: not a directory");
+  EXPECT_EQ(namesOf("empty"), "");
+  EXPECT_EQ(namesOf("nope"), "open nope: no such file or directory");
+  EXPECT_EQ(namesOf("d/b"), "open d/b: not a directory");
 }
 
 TEST_F(FsTest, ForEachEntryGivesNamesAndOwnTypesAndStopsAtAnError) {

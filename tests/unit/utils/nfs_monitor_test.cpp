@@ -256,7 +256,9 @@ TEST_F(NfsMonitorTest, MountDirectoryMustBeARealDirectory) {
     const char* want;
   };
   for (const Case& c : {Case{"link", "mount point link is a symbolic link"},
-                        Case{"file", "mount point file is not a directory"}}) {
+                        Case{"file", "mount point file is not a directory"},
+                        Case{"/", "mount point / is the root directory"},
+                        Case{"//.", "mount point //. is the root directory"}}) {
     SCOPED_TRACE(c.dir);
     testing::FakeRunner runner;
     runner.PushExit(1);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <sys/stat.h>
 
@@ -311,20 +312,32 @@ TEST(Run, DeferredSignalEndsOrFinishesTheTool) {
 }
 
 TEST(Child, ReadLineReturnsOnADeferredSignal) {
+  // The child signals only once we have read its first line and wait for the next: a FIFO
+  // orders the two, whatever the load on the machine.
+  char dir_template[] = "/tmp/vexmar_readline_XXXXXX";
+  ASSERT_NE(::mkdtemp(dir_template), nullptr);
+  const std::string fifo = std::string(dir_template) + "/go";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   EXPECT_EXIT(
       {
         InstallInterruptHandlers();
         InterruptDeferral deferral;
-        auto child = Start(shell("echo one; kill -USR1 $PPID; exec sleep 30",
+        auto child = Start(shell("echo one; read go <" + fifo + "; kill -USR1 $PPID; exec sleep 30",
                                  Output::StdoutPipeStderrDiscard));
         std::string line;
         bool first = child && child->ReadLine(line);
+        if (std::FILE* go = child ? std::fopen(fifo.c_str(), "w") : nullptr) {
+          std::fputs("\n", go);
+          std::fclose(go);
+        }
         bool second = child && child->ReadLine(line);
         auto status = child->Wait();
         std::fprintf(stderr, "%d%d %s %s", first, second, line.c_str(),
                      status ? SignalName(status->signal_number()).c_str() : "?");
       },
       ::testing::KilledBySignal(SIGUSR1), "^10 one terminated$");
+  ::unlink(fifo.c_str());
+  ::rmdir(dir_template);
 }
 
 }  // namespace
