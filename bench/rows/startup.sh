@@ -1,5 +1,7 @@
 # Start-up is the whole cost of version, check and help: whole-process time against a static
-# program that only prints two lines, and peak resident memory.
+# program that only prints two lines, and peak resident memory. vexmar is a static PIE, which
+# relocates itself at start; the first two rows measure that against the 1.2x start-up goal:
+# vexmar version, and the two-line program itself linked the same way.
 source "$(dirname "${BASH_SOURCE[0]}")/../lib.sh"
 
 floor_src="$VEXMAR_BENCH_OUT/two_lines.cpp"
@@ -7,8 +9,15 @@ floor_bin="$VEXMAR_BENCH_OUT/two_lines"
 printf '#include <cstdio>\nint main() { std::puts("a"); std::puts("b"); }\n' >"$floor_src"
 g++ -O2 -static "$floor_src" -o "$floor_bin"
 
+g++ -O2 -fPIE -static-pie "$floor_src" -o "$floor_bin.pie"
+
 export HYPERFINE_RUNS=${HYPERFINE_RUNS:-200}
 floor=$(hyperfine_ms "$floor_bin")
+
+row "vexmar version, static-pie (vs static two-line program)" \
+  "$(hyperfine_ms "$VEXMAR_BIN" version)" ms "$floor" "ratio 1.2"
+row "two-line program, static-pie (vs static)" "$(hyperfine_ms "$floor_bin.pie")" ms "$floor" \
+  "ratio 1.2"
 
 # Peak resident set in KiB of one run (GNU time), the highest of five.
 peak_kib() {
