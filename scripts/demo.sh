@@ -67,9 +67,11 @@ cd "$root"
 heading "Installing what the demo needs and building the executable"
 started=$SECONDS
 bash scripts/install-deps.sh --demo
-# A tree of its own without tests, so scripts/test.sh keeps its full configuration in build/.
+# A tree of its own without tests, so scripts/test.sh keeps its full configuration in build/;
+# optimised lightly, as the demo's few runs gain less than -O3 costs to compile.
 build_dir=${VEXMAR_DEMO_BUILD_DIR:-build-demo}
-cmake -S . -B "$build_dir" -G Ninja -DVEXMAR_TESTS=OFF >/dev/null
+cmake -S . -B "$build_dir" -G Ninja -DVEXMAR_TESTS=OFF -DCMAKE_BUILD_TYPE=Release \
+  "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG" >/dev/null
 cmake --build "$build_dir" --target vexmar
 echo "ready after $((SECONDS - started)) s"
 vexmar=$(cd "$build_dir" && pwd)/vexmar
