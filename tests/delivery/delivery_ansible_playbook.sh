@@ -9,7 +9,6 @@ command -v ansible-playbook >/dev/null || skip "ansible-playbook is not installe
 /usr/bin/python3 -c 'import apt' 2>/dev/null || skip "python3-apt is needed"
 [ -x /usr/bin/sudo ] || skip "sudo is not installed"
 command -v setpriv >/dev/null || skip "setpriv is not installed"
-[ "${VEXMAR_STATIC:-ON}" = ON ] || skip "this build is not linked statically (VEXMAR_STATIC=OFF)"
 deb=$(package_file 'vexmar_*.deb')
 
 # The guide's command: the indented block that starts with ansible-playbook, continuation

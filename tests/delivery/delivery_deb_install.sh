@@ -9,7 +9,6 @@ for shell in bash zsh fish; do
 done
 [ -r /usr/share/bash-completion/bash_completion ] || skip "bash-completion is not installed"
 command -v man >/dev/null || skip "man is not installed"
-[ "${VEXMAR_STATIC:-ON}" = ON ] || skip "this build is not linked statically (VEXMAR_STATIC=OFF)"
 deb=$(package_file 'vexmar_*.deb')
 
 sandbox_enter "$@"

@@ -4,6 +4,8 @@
 source "$(dirname "$0")/lib.sh"
 command -v lintian >/dev/null || skip "lintian is not installed (scripts/install-deps.sh)"
 command -v rpmlint >/dev/null || skip "rpmlint is not installed (scripts/install-deps.sh)"
+# The packages of sanitizer builds hold a dynamic executable without dependencies declared.
+[ "${VEXMAR_STATIC:-ON}" = ON ] || skip "this build is not linked statically (VEXMAR_STATIC=OFF)"
 deb=$(package_file 'vexmar_*.deb')
 rpm=$(package_file 'vexmar-*.rpm')
 

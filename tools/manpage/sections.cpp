@@ -127,7 +127,7 @@ and release them with
 the invoking user needs sudo rights for both, without a password prompt.
 On Debian and Ubuntu these come from the packages iputils\-ping, sudo, nfs\-common and
 util\-linux; on RPM-based systems from iputils, sudo, nfs\-utils and util\-linux.
-The packages recommend them.
+The packages recommend all but util\-linux, which every system has.
 Without
 .BR ping ,
 both servers count as silent; without
@@ -326,7 +326,8 @@ it could not start.
 0
 Success, including every display of help.
 .B generate_config
-always ends with 0: what it could not find shows in its document and its log.
+ends with 0 also when it found no image server or no base image: that shows in its document
+and its log.
 .TP
 1
 The command failed: an unknown command or flag, a missing required flag, or an error of the
