@@ -23,30 +23,36 @@ grep -Eq '\(FLAGS_1\) +.*\bNOW\b' "$CASE_WORK/dynamic" || fail "no NOW in FLAGS_
 grep -Eq '\(FLAGS_1\) +.*\bPIE\b' "$CASE_WORK/dynamic" || fail "no PIE in FLAGS_1"
 ! grep -q '(NEEDED)' "$CASE_WORK/dynamic" || fail "needs shared libraries: $(grep NEEDED "$CASE_WORK/dynamic")"
 
-# Fortified calls leave their checking variants in the executable.
-readelf -sW "$VEXMAR_BIN" | awk '{print $8}' | grep -Ec '^__[a-z]+_chk$' >"$CASE_WORK/chk" || true
-[ "$(cat "$CASE_WORK/chk")" -gt 0 ] || fail "no fortified (__*_chk) calls: built without _FORTIFY_SOURCE"
-
-# Every translation unit of the program was compiled with the hardening flags.
+# Every translation unit of the program was compiled with the hardening flags; _FORTIFY_SOURCE
+# works only with optimisation, so a Debug build goes without it.
 commands=$(dirname "$VEXMAR_BIN")/compile_commands.json
 [ -f "$commands" ] || skip "no compile_commands.json next to the executable"
-/usr/bin/python3 - "$commands" <<'PY'
+/usr/bin/python3 - "$commands" >"$CASE_WORK/optimised" <<'PY'
 import json, sys
-want = ["-fstack-protector-strong", "-fstack-clash-protection", "-fcf-protection",
-        "-D_FORTIFY_SOURCE=3"]
+want = ["-fstack-protector-strong", "-fstack-clash-protection", "-fcf-protection"]
 missing = []
+optimised = None
 for entry in json.load(open(sys.argv[1])):
     if "/src/" not in entry["file"]:
         continue
     words = entry.get("command", " ".join(entry.get("arguments", []))).split()
-    if not any(w.startswith("-O") and w != "-O0" for w in words):
-        missing.append("%s: not optimised, so _FORTIFY_SOURCE does nothing" % entry["file"])
+    here = any(w.startswith("-O") and w != "-O0" for w in words)
+    optimised = here if optimised is None else optimised and here
+    flags = want + (["-D_FORTIFY_SOURCE=3"] if here else [])
     if "-fPIE" not in words and "-fPIC" not in words:
         missing.append("%s: neither -fPIE nor -fPIC" % entry["file"])
-    for flag in want:
+    for flag in flags:
         if flag not in words:
             missing.append("%s: %s" % (entry["file"], flag))
 if missing:
     sys.exit("compiled without hardening:\n" + "\n".join(missing))
+print("yes" if optimised else "no")
 PY
 
+# Fortified calls leave their checking variants in the executable.
+if [ "$(cat "$CASE_WORK/optimised")" = yes ]; then
+  readelf -sW "$VEXMAR_BIN" | awk '$8 ~ /^__[a-z]+_chk$/' >"$CASE_WORK/chk"
+  [ -s "$CASE_WORK/chk" ] || fail "no fortified (__*_chk) calls: built without _FORTIFY_SOURCE"
+else
+  echo "NOTE: this build is not optimised, so it goes without _FORTIFY_SOURCE" >&2
+fi
