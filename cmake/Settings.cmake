@@ -24,3 +24,15 @@ if(VEXMAR_SANITIZE)
   endif()
   target_compile_definitions(vexmar_settings INTERFACE VEXMAR_SANITIZED=1)
 endif()
+# Hardening of everything we compile: stack canaries and probes, control-flow protection, and
+# checked string and memory calls where the optimiser can see buffer sizes (so not in Debug).
+# Sanitizers bring their own checks of those calls, and the fortified ones would hide findings.
+target_compile_options(vexmar_settings INTERFACE
+  -fstack-protector-strong -fstack-clash-protection -fcf-protection)
+if(NOT VEXMAR_SANITIZE)
+  target_compile_definitions(vexmar_settings INTERFACE
+    $<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=3>)
+endif()
+# Relocations resolved at start and the table made read-only afterwards; no executable stack.
+target_link_options(vexmar_settings INTERFACE
+  -Wl,-z,relro -Wl,-z,now -Wl,-z,noexecstack)

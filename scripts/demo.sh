@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The main job, end to end and without leaving the machine: installs what is missing, builds,
-# then runs "vexmar generate_config > vexmar.yaml" and "vexmar lsimg -c vexmar.yaml" on a
+# The main job, end to end and without leaving the machine: installs what the demo needs,
+# builds the executable only (in build-demo/, or $VEXMAR_DEMO_BUILD_DIR), then runs "vexmar generate_config > vexmar.yaml" and "vexmar lsimg -c vexmar.yaml" on a
 # simulated host and image server, inside private mount and network namespaces (only loopback
 # exists there). The host's /etc is overlaid, so nothing on it changes; the work directory is
 # removed at the end, never reaching into a mount.
@@ -61,13 +61,19 @@ fi
 
 # --- Outside: install, build, then enter the namespaces as root ---
 if [ "$(id -u)" -ne 0 ]; then
-  exec sudo --preserve-env=VEXMAR_BUILD_DIR bash "$0" "$@"
+  exec sudo --preserve-env=VEXMAR_DEMO_BUILD_DIR bash "$0" "$@"
 fi
 cd "$root"
-heading "Installing what is missing and building"
-bash scripts/install-deps.sh
-bash scripts/build.sh
-build_dir=${VEXMAR_BUILD_DIR:-build}
+heading "Installing what the demo needs and building the executable"
+started=$SECONDS
+bash scripts/install-deps.sh --demo
+# A tree of its own without tests, so scripts/test.sh keeps its full configuration in build/;
+# optimised lightly, as the demo's few runs gain less than -O3 costs to compile.
+build_dir=${VEXMAR_DEMO_BUILD_DIR:-build-demo}
+cmake -S . -B "$build_dir" -G Ninja -DVEXMAR_TESTS=OFF -DCMAKE_BUILD_TYPE=Release \
+  "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG" >/dev/null
+cmake --build "$build_dir" --target vexmar
+echo "ready after $((SECONDS - started)) s"
 vexmar=$(cd "$build_dir" && pwd)/vexmar
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/vexmar-demo.XXXXXX")

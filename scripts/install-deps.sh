@@ -1,12 +1,19 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, testing and the demo need. Idempotent: the
 # package lists are refreshed once, and only missing packages are installed.
+#   scripts/install-deps.sh          everything: build, tests, benchmarks, fuzzing, packages
+#   scripts/install-deps.sh --demo   only what building the executable and scripts/demo.sh need
 set -euo pipefail
 
-packages=(
-  # build
-  g++ cmake ninja-build pkg-config file
+demo_packages=(
+  # building the executable
+  g++ cmake ninja-build pkg-config
   libyaml-dev nlohmann-json3-dev libtomlplusplus-dev
+  # the demo's namespaces, mounts, loopback addresses and the real ping
+  util-linux mount iproute2 iputils-ping
+)
+packages=(
+  "${demo_packages[@]}" file
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev hyperfine python3 python3-yaml time
   # fuzzing: clang with its libFuzzer runtime
@@ -15,10 +22,17 @@ packages=(
   util-linux mount iproute2 iputils-ping sudo procps
   # completion tests in the real shells
   bash-completion zsh fish
-  # packages and their checks: rpmbuild, the manual page tools, the schema validator and the
-  # fleet playbook (ansible-core; python3-apt for its apt module)
-  rpm groff-base man-db python3-jsonschema ansible-core python3-apt
+  # packages and their checks: rpmbuild, the distributions' linters, the manual page tools, the
+  # schema validator with a YAML 1.2 reader, and the fleet playbook (ansible-core; python3-apt
+  # for its apt module)
+  rpm lintian rpmlint groff-base man-db python3-jsonschema python3-ruamel.yaml
+  ansible-core python3-apt
 )
+case ${1:-} in
+  --demo) packages=("${demo_packages[@]}") ;;
+  "") ;;
+  *) echo "usage: $0 [--demo]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,5 +1,8 @@
 # Start-up is the whole cost of version, check and help: whole-process time against a static
-# program that only prints two lines, and peak resident memory.
+# program that only prints two lines, and peak resident memory. vexmar is a static PIE, which
+# relocates itself at start; the first two rows measure that against the 1.2x start-up goal:
+# vexmar version against the same objects linked static but not position-independent, and the
+# two-line program linked both ways.
 source "$(dirname "${BASH_SOURCE[0]}")/../lib.sh"
 
 floor_src="$VEXMAR_BENCH_OUT/two_lines.cpp"
@@ -7,8 +10,22 @@ floor_bin="$VEXMAR_BENCH_OUT/two_lines"
 printf '#include <cstdio>\nint main() { std::puts("a"); std::puts("b"); }\n' >"$floor_src"
 g++ -O2 -static "$floor_src" -o "$floor_bin"
 
+g++ -O2 -fPIE -static-pie "$floor_src" -o "$floor_bin.pie"
+
 export HYPERFINE_RUNS=${HYPERFINE_RUNS:-200}
 floor=$(hyperfine_ms "$floor_bin")
+
+build=$(dirname "$VEXMAR_BIN")
+libs=$(awk '/^build vexmar:/ {f = 1} f && $1 == "LINK_LIBRARIES" {sub(/^ *LINK_LIBRARIES = /, "");
+  print; exit}' "$build/build.ninja")
+# shellcheck disable=SC2086
+(cd "$build" && g++ -static -no-pie -Wl,-z,relro -Wl,-z,now CMakeFiles/vexmar.dir/src/main.cpp.o \
+  $libs -o "$VEXMAR_BENCH_OUT/vexmar.no-pie")
+row "vexmar version, static-pie (vs same objects, static non-PIE)" \
+  "$(hyperfine_ms "$VEXMAR_BIN" version)" ms "$(hyperfine_ms "$VEXMAR_BENCH_OUT/vexmar.no-pie" version)" \
+  "ratio 1.2"
+row "two-line program, static-pie (vs static)" "$(hyperfine_ms "$floor_bin.pie")" ms "$floor" \
+  "ratio 1.2"
 
 # Peak resident set in KiB of one run (GNU time), the highest of five.
 peak_kib() {

@@ -8,15 +8,22 @@ source "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib.sh"
 BUILD_DIR=$(dirname "$VEXMAR_BIN")
 
 # Files every package installs, relative to the installation prefix.
-PACKAGE_FILES=(
+COMMON_FILES=(
   bin/vexmar
   share/bash-completion/completions/vexmar
   share/doc/vexmar/vexmar.example.yaml
   share/fish/vendor_completions.d/vexmar.fish
   share/man/man1/vexmar.1.gz
   share/vexmar/vexmar.schema.json
-  share/zsh/site-functions/_vexmar
 )
+# Where each family's zsh looks for completion functions.
+DEB_ZSH=share/zsh/vendor-completions/_vexmar
+RPM_ZSH=share/zsh/site-functions/_vexmar
+# The Debian package adds its policy files; the RPM and the tarball carry LICENSE.
+DEB_FILES=("${COMMON_FILES[@]}" "$DEB_ZSH" share/doc/vexmar/copyright
+  share/doc/vexmar/changelog.gz share/lintian/overrides/vexmar)
+RPM_FILES=("${COMMON_FILES[@]}" "$RPM_ZSH" share/licenses/vexmar/LICENSE)
+TGZ_FILES=("${RPM_FILES[@]}")
 
 # The one package file matching the glob in $VEXMAR_PACKAGES.
 package_file() {
@@ -25,25 +32,27 @@ package_file() {
   printf '%s\n' "${matches[0]}"
 }
 
-# Compares a sorted listing (one path a line) with PACKAGE_FILES under `prefix`.
+# Compares a sorted listing (one path a line) with the files named after `prefix`.
 expect_listing() {
   local listing=$1 prefix=$2 what=$3
+  shift 3
   local want
-  want=$(printf "${prefix//%/%%}%s\n" "${PACKAGE_FILES[@]}" | LC_ALL=C sort)
+  want=$(printf "${prefix//%/%%}%s\n" "$@" | LC_ALL=C sort)
   expect_file_eq <(LC_ALL=C sort "$listing") "$want"$'\n' "$what"
 }
 
 # Checks that the files installed below `dir` are the built ones: the binary itself, its own
-# completion scripts, the page, the filled template and the schema.
+# completion scripts (zsh's at `zsh`, relative to `dir`), the page, the filled template and
+# the schema.
 expect_installed_files() {
-  local dir=$1 shell
+  local dir=$1 zsh=$2 shell
   cmp -s "$dir/bin/vexmar" "$VEXMAR_BIN" || expect_same_program "$dir/bin/vexmar"
   [ -x "$dir/bin/vexmar" ] || fail "bin/vexmar is not executable"
   for shell in bash zsh fish; do
     "$VEXMAR_BIN" completion "$shell" >"$CASE_WORK/completion.$shell" 2>/dev/null
   done
   cmp "$dir/share/bash-completion/completions/vexmar" "$CASE_WORK/completion.bash"
-  cmp "$dir/share/zsh/site-functions/_vexmar" "$CASE_WORK/completion.zsh"
+  cmp "$dir/$zsh" "$CASE_WORK/completion.zsh"
   cmp "$dir/share/fish/vendor_completions.d/vexmar.fish" "$CASE_WORK/completion.fish"
   cmp <(gzip -dc "$dir/share/man/man1/vexmar.1.gz") "$VEXMAR_DELIVERY_DIR/man/vexmar.1"
   cmp "$dir/share/doc/vexmar/vexmar.example.yaml" "$BUILD_DIR/generated/embeds/default_config.yaml"
@@ -57,7 +66,8 @@ expect_same_program() {
   cmp -s <("$1" --help) <("$VEXMAR_BIN" --help) || fail "$1 prints another help than the built binary"
 }
 
-# The root command's short description: the first line of its help.
+# The package summary: the root command's short description, the first line of its help,
+# without "vexmar is a" and starting with a capital.
 root_summary() {
-  "$VEXMAR_BIN" --help | head -n 1
+  "$VEXMAR_BIN" --help | head -n 1 | sed -E 's/^vexmar is (an? |the )?//; s/^./\U&/'
 }

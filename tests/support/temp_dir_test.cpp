@@ -19,7 +19,9 @@ void TempDirTest::SetUp() {
 }
 
 void TempDirTest::TearDown() {
-  if (!old_cwd_.empty()) (void)::chdir(old_cwd_.c_str());
+  if (!old_cwd_.empty()) {
+    EXPECT_EQ(::chdir(old_cwd_.c_str()), 0);
+  }
   if (dir_.empty()) return;
   auto removed = utils::RemoveAll(dir_);
   EXPECT_TRUE(removed) << removed.error().message();

@@ -6,6 +6,7 @@
 
 #include "command/usage.hpp"
 #include "roff.hpp"
+#include "sections.hpp"
 
 namespace vexmar::manpage {
 namespace {
@@ -84,12 +85,23 @@ void appendFlag(std::string& out, const Command& cmd, const Flag& flag) {
   out += '\n';
 }
 
-void appendCommand(std::string& out, Command& cmd) {
+// The shell scripts of `completion` tell how to load them by hand; the page tells where the
+// packages put them instead.
+std::string packagedSetUp(const Command& cmd, const InstalledFiles& files) {
+  if (cmd.parent == nullptr || cmd.parent->Name() != "completion") return {};
+  return CompletionSetUp(cmd.Name(), files);
+}
+
+void appendCommand(std::string& out, Command& cmd, const InstalledFiles& files) {
   out += ".SS ";
   out += EscapeLiteral(cmd.Path());
   out += '\n';
   std::string_view text = cmd.long_desc.empty() ? cmd.short_desc : cmd.long_desc;
-  AppendParagraphs(out, command::Describe(cmd, text));
+  if (std::string packaged = packagedSetUp(cmd, files); !packaged.empty()) {
+    AppendParagraphs(out, packaged);
+  } else {
+    AppendParagraphs(out, command::Describe(cmd, text));
+  }
   if (cmd.HasHandler()) {
     out += ".PP\nUsage:\n.RS 4\n";
     appendUseLine(out, cmd);
@@ -133,9 +145,9 @@ std::string OptionsSection(Command& root) {
   return out;
 }
 
-std::string CommandsSection(Command& root) {
+std::string CommandsSection(Command& root, const InstalledFiles& files) {
   std::string out = ".SH COMMANDS\n";
-  for (Command* cmd : listedCommands(root)) appendCommand(out, *cmd);
+  for (Command* cmd : listedCommands(root)) appendCommand(out, *cmd, files);
   return out;
 }
 

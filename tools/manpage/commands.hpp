@@ -3,6 +3,7 @@
 #include <string>
 
 #include "command/command.hpp"
+#include "sections.hpp"
 
 namespace vexmar::manpage {
 
@@ -16,7 +17,7 @@ std::string SynopsisSection(command::Command& root);
 std::string OptionsSection(command::Command& root);
 
 // The COMMANDS section: each command's description, flags and example, depth first in the
-// order help lists them.
-std::string CommandsSection(command::Command& root);
+// order help lists them; the completion scripts with their places in the packages `files`.
+std::string CommandsSection(command::Command& root, const InstalledFiles& files);
 
 }  // namespace vexmar::manpage

@@ -1,10 +1,12 @@
 #include "configuration.hpp"
 
+#include <cctype>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "base/format.hpp"
+#include "config/config.hpp"
 #include "config/settings.hpp"
 #include "roff.hpp"
 
@@ -20,6 +22,7 @@ struct Key {
   std::string type;
   std::string description;
   bool record = false;
+  bool required = false;
 };
 
 class SchemaReader {
@@ -32,6 +35,7 @@ class SchemaReader {
     if (properties == nullptr || !properties->is_object()) {
       return base::Errorf("schema: no properties under %q", parent);
     }
+    const Json* required = find(node, "required");
     for (const auto& [name, property] : properties->items()) {
       std::string path = parent.empty() ? name : parent + "." + name;
       const Json* resolved = resolve(property);
@@ -41,7 +45,8 @@ class SchemaReader {
               .depth = depth,
               .type = record ? std::string("record") : typeName(*resolved),
               .description = text(property, "description"),
-              .record = record};
+              .record = record,
+              .required = isListed(required, name)};
       keys_.push_back(key);
       if (!key.record) continue;
       if (auto nested = Collect(*resolved, path, depth + 1); !nested) return nested;
@@ -55,6 +60,14 @@ class SchemaReader {
   static const Json* find(const Json& node, const char* name) {
     auto it = node.find(name);
     return it == node.end() ? nullptr : &*it;
+  }
+
+  static bool isListed(const Json* names, const std::string& name) {
+    if (names == nullptr || !names->is_array()) return false;
+    for (const Json& listed : *names) {
+      if (listed.is_string() && listed.get<std::string>() == name) return true;
+    }
+    return false;
   }
 
   static std::string text(const Json& node, const char* name) {
@@ -109,17 +122,61 @@ class SchemaReader {
   std::vector<Key> keys_;
 };
 
-void appendKeys(std::string& out, const std::vector<Key>& keys) {
+// The template's value under the dotted `path`, matched without regard to letter case as the
+// loader does; null when the template has none.
+const config::Node* templateValue(const config::Node& root, std::string_view path) {
+  const config::Node* node = &root;
+  while (node != nullptr && node->IsMap()) {
+    std::size_t dot = path.find('.');
+    std::string key(path.substr(0, dot));
+    for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    node = node->Find(key);
+    if (dot == std::string_view::npos) return node;
+    path.remove_prefix(dot + 1);
+  }
+  return nullptr;
+}
+
+// Lists, and texts too long to fill a line, are shown one value a line as typed.
+void appendDefault(std::string& out, const config::Node* value) {
+  constexpr std::size_t kLongText = 40;
+  std::vector<std::string> lines;
+  if (value == nullptr || (value->kind() == config::Node::Kind::Text && value->text().empty())) {
+    out += "Default: empty.\n";
+    return;
+  }
+  if (value->kind() == config::Node::Kind::List) {
+    if (value->list().empty()) {
+      out += "Default: an empty list.\n";
+      return;
+    }
+    for (const config::Node& item : value->list()) lines.push_back(config::ValueText(item));
+  } else if (std::string text = config::ValueText(*value); text.size() > kLongText) {
+    lines.push_back(text);
+  } else {
+    out += "Default: \\fB" + EscapeLiteral(text) + "\\fR.\n";
+    return;
+  }
+  out += "Default:\n.nf\n";
+  for (const std::string& line : lines) out += "  " + EscapeLiteral(line) + "\n";
+  out += ".fi\n";
+}
+
+void appendKeys(std::string& out, const std::vector<Key>& keys, const config::Node& defaults) {
   int depth = 0;
   for (const Key& key : keys) {
     for (; depth > key.depth; --depth) out += ".RE\n";
     std::string_view name = std::string_view(key.path).substr(key.path.rfind('.') + 1);
-    out += ".TP\n\\fB" + EscapeLiteral(name) + "\\fR (" + Escape(key.type) + ")\n";
+    out += ".TP\n\\fB" + EscapeLiteral(name) + "\\fR (" + Escape(key.type) +
+           (key.required ? ", required" : "") + ")\n";
     out += Escape(key.description) + "\n";
     if (key.record) {
       out += ".RS\n";
       ++depth;
+      continue;
     }
+    out += ".IP\n";
+    appendDefault(out, templateValue(defaults, key.path));
   }
   for (; depth > 0; --depth) out += ".RE\n";
 }
@@ -135,11 +192,14 @@ void appendVariables(std::string& out, const std::vector<Key>& keys) {
 }  // namespace
 
 base::Result<std::string> ConfigurationSections(std::string_view schema_text,
+                                                std::string_view template_yaml,
                                                 const InstalledFiles& files) {
   Json schema = Json::parse(schema_text, nullptr, false);
   if (schema.is_discarded()) return base::Errorf("schema: not valid JSON");
   SchemaReader reader(schema);
   if (auto collected = reader.Collect(schema, "", 0); !collected) return collected.error();
+  auto defaults = config::ParseConfigText(template_yaml);
+  if (!defaults) return base::Wrap("template", defaults.error());
 
   std::string out = ".SH CONFIGURATION\n";
   out += ".PP\n"
@@ -150,8 +210,15 @@ base::Result<std::string> ConfigurationSections(std::string_view schema_text,
          "An example is installed as\n" + EscapeLiteral(files.example) + ",\n"
          "and a JSON Schema of the file, for editors and checks, as\n" +
          EscapeLiteral(files.schema) + ".\n"
+         ".PP\n"
+         "The defaults are the built-in template, which \\fBgenerate_config\\fR starts from;\n"
+         "it then sets \\fBbase_nfs_server.url\\fR, \\fBbase_image\\fR, \\fBAI.enable\\fR and\n"
+         "\\fBAI.proxy\\fR from what it finds on the host, and adds html and json to\n"
+         "\\fBoutput_format\\fR.\n"
+         "In a file given to \\fBlsimg\\fR, a key that is missing is empty, not its default;\n"
+         "\\fBlsimg\\fR needs the keys marked required.\n"
          "The keys:\n";
-  appendKeys(out, reader.keys());
+  appendKeys(out, reader.keys(), *defaults);
 
   out += ".SH ENVIRONMENT\n";
   out += ".PP\n"

@@ -4,18 +4,15 @@
 #include <string_view>
 
 #include "base/result.hpp"
+#include "sections.hpp"
 
 namespace vexmar::manpage {
 
-// Where the installed package puts the files the page points to.
-struct InstalledFiles {
-  std::string example;  // the example configuration
-  std::string schema;   // the JSON Schema of the configuration file
-};
-
 // The CONFIGURATION and ENVIRONMENT sections, built from the configuration file's JSON Schema
-// `schema_text`: its keys, their types and descriptions, and the APP_ variable of each key.
+// `schema_text` (keys, types, descriptions, which keys are required) and the built-in template
+// `template_yaml` (the default of each key), with the APP_ variable of each key.
 base::Result<std::string> ConfigurationSections(std::string_view schema_text,
+                                                std::string_view template_yaml,
                                                 const InstalledFiles& files);
 
 }  // namespace vexmar::manpage

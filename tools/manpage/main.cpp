@@ -10,7 +10,9 @@
 #include "command/builtins.hpp"
 #include "commands.hpp"
 #include "configuration.hpp"
+#include "embeds/embeds.hpp"
 #include "roff.hpp"
+#include "sections.hpp"
 #include "utils/fs.hpp"
 
 namespace {
@@ -32,36 +34,17 @@ std::string headerSection(const Command& root) {
 std::string descriptionSection(const Command& root) {
   return ".SH DESCRIPTION\n.PP\n" + manpage::Escape(root.short_desc) + ".\n" +
          ".PP\n"
+         "On a host, \\fBvexmar generate_config\\fR writes a YAML configuration adapted to it:\n"
+         "which of the two built-in image servers answers a ping, which base image the host was\n"
+         "installed from, the AI endpoint and the report formats.\n"
+         "\\fBvexmar lsimg\\fR mounts the NFS export of the image server named in such a file\n"
+         "through \\fBsudo\\fR, lists the base images it offers, unmounts it and empties\n"
+         "\\fBtmp_dir\\fR (see SAFETY).\n"
+         "It runs as an ordinary user.\n"
+         ".PP\n"
          "Command results, help texts and completion scripts go to standard output.\n"
          "Diagnostics go to standard error as a log of one JSON object per line;\n"
          "command errors follow there as \\(lqError:\\(rq and the text, with the usage of the command.\n";
-}
-
-std::string hostSections(const manpage::InstalledFiles& files) {
-  return ".SH FILES\n"
-         ".TP\n/etc/imgversion\n"
-         "First source of the base image name that \\fBgenerate_config\\fR writes.\n"
-         ".TP\n/etc/motd\n"
-         "Second source of the base image name, read when /etc/imgversion yields none.\n"
-         ".TP\n/etc/os\\-release\n"
-         "Its quoted VERSION_ID is checked against the image name and picks the default image.\n"
-         ".TP\n" + manpage::EscapeLiteral(files.example) + "\n"
-         "An example configuration: the built-in defaults.\n"
-         ".TP\n" + manpage::EscapeLiteral(files.schema) + "\n"
-         "The JSON Schema of the configuration file.\n"
-         ".SH HOST TOOLS\n"
-         ".PP\n"
-         "\\fBgenerate_config\\fR runs \\fBping\\fR to find the image server that answers.\n"
-         "\\fBgenerate_config\\fR and \\fBlsimg\\fR mount the server's NFS export with\n"
-         "\\fBsudo mount \\-t nfs\\fR, check mounts with \\fBfindmnt\\fR and release them with\n"
-         "\\fBsudo umount\\fR; the invoking user needs sudo rights for both.\n"
-         "Tools are found on the search path and run without a shell.\n"
-         ".SH EXIT STATUS\n"
-         ".TP\n0\nSuccess, including every display of help.\n"
-         ".TP\n1\nThe command failed: an unknown command or flag, a missing required flag,\n"
-         "or an error of the command itself.\n"
-         ".SH SEE ALSO\n"
-         ".BR ping (8),\n.BR findmnt (8),\n.BR mount (8),\n.BR umount (8),\n.BR sudo (8)\n";
 }
 
 int fail(const std::string& message) {
@@ -74,8 +57,12 @@ int fail(const std::string& message) {
 int main(int argc, char** argv) {
   if (argc != 4) return fail("usage: vexmar_manpage SCHEMA OUTPUT PREFIX");
   std::string prefix = argv[3];
-  manpage::InstalledFiles files{.example = prefix + "/share/doc/vexmar/vexmar.example.yaml",
+  manpage::InstalledFiles files{.prefix = prefix,
+                                .example = prefix + "/share/doc/vexmar/vexmar.example.yaml",
                                 .schema = prefix + "/share/vexmar/vexmar.schema.json"};
+  manpage::BuildFacts facts{.version = vexmar::build::kVersion,
+                            .author = vexmar::build::kAuthor,
+                            .primary_server = vexmar::build::kPrimaryServer};
   auto schema = vexmar::utils::ReadFile(argv[1]);
   if (!schema) return fail(schema.error().message());
 
@@ -86,11 +73,14 @@ int main(int argc, char** argv) {
   root.AddCommand(vexmar::command::CompletionCommand());
   manpage::AddHelpFlags(root);
 
-  auto configuration = manpage::ConfigurationSections(*schema, files);
+  auto configuration =
+      manpage::ConfigurationSections(*schema, vexmar::embeds::TemplateConf, files);
   if (!configuration) return fail(configuration.error().message());
   std::string page = headerSection(root) + manpage::SynopsisSection(root) +
                      descriptionSection(root) + manpage::OptionsSection(root) +
-                     manpage::CommandsSection(root) + *configuration + hostSections(files);
+                     manpage::CommandsSection(root, files) + manpage::OutputSection(facts) +
+                     *configuration + manpage::HostSections(files) + manpage::SafetySection() +
+                     manpage::DiagnosticsSections() + manpage::ClosingSections(facts, files);
 
   std::FILE* out = std::fopen(argv[2], "w");
   if (out == nullptr) return fail(std::string("cannot write ") + argv[2]);

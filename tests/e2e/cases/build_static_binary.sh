@@ -1,4 +1,4 @@
-# The executable is fully static: it runs in a root that holds nothing but itself.
+# The executable is fully static (a static PIE): it runs in a root that holds nothing but itself.
 source "$(dirname "$0")/../lib.sh"
 [ -x "$VEXMAR_BIN" ] || fail "VEXMAR_BIN is not set to the vexmar executable"
 command -v file >/dev/null || skip "file is not installed"
@@ -7,7 +7,7 @@ command -v file >/dev/null || skip "file is not installed"
 
 description=$(file -b "$VEXMAR_BIN")
 case $description in
-  *"statically linked"*) ;;
+  *"statically linked"* | *"static-pie linked"*) ;;
   *) fail "not statically linked: $description" ;;
 esac
 case $description in
