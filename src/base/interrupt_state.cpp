@@ -60,7 +60,9 @@ void WakeWaiters() {
   int saved = errno;
   int fd = wakeWrite.load();
   // A full pipe already holds a wake-up; nothing is lost by dropping this one.
-  if (fd >= 0) static_cast<void>(::write(fd, "x", 1));
+  if (fd >= 0) {
+    [[maybe_unused]] ssize_t written = ::write(fd, "x", 1);
+  }
   errno = saved;
 }
 
