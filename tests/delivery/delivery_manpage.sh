@@ -109,6 +109,7 @@ pieces = set()
 for path in files:
     for call in calls.findall(open(path, encoding="utf-8").read()):
         for text in literal.findall(call):
+            text = text.replace('\\"', '"').replace('\\\\', '\\')  # C escapes as printed
             for piece in re.split(r"%[sdvwq]", text):
                 if piece.strip(" ,:"):
                     pieces.add(piece.strip())

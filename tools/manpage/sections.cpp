@@ -176,6 +176,8 @@ After the export is unmounted, the mount directory is removed only when it is em
 anything found there is left in place and reported.
 Only a real directory that is itself a mount target is ever unmounted: never a source text,
 a device node or a symbolic link.
+A mount point that is a symbolic link, not a directory, or the root directory is refused
+before anything is mounted.
 A mount that reports success but cannot be found afterwards is an error.
 .PP
 Configured values that begin with \(lq\-\(rq never reach a tool as options: such a path is
@@ -183,8 +185,9 @@ passed as
 .BR ./\-x ,
 and an NFS source that begins with \(lq\-\(rq is refused.
 .PP
-Two runs on one mount point wait for each other through a lock; the second fails after a
-bounded wait.
+Two runs on one mount point wait for each other through a lock in
+.BR /run/lock ;
+the second fails after waiting 10 seconds.
 .PP
 Signals HUP, INT, QUIT, TERM, USR1, USR2, ALRM, VTALRM, PROF, XCPU and XFSZ that arrive while
 the export is mounted do not cut the run short: the tool stops the running host tool,
@@ -306,19 +309,28 @@ The configuration file could not be read or decoded: \(lqConfig File ... Not Fou
 \(lqdecoding failed due to the following error(s): ...\(rq with one line per wrong key.
 .TP
 error mounting nfs: ERROR
-The mount failed. ERROR is \(lqmount nfs fail. err: ..., output: ...\(rq with the output
-of mount, or \(lqunmount existing nfs failed: ...\(rq when a mount left on the mount point
-could not be released.
+The mount failed. ERROR is one of:
+\(lqmount nfs fail. err: ..., output: ...\(rq with the output of mount, where the err part
+may be \(lqnothing is mounted on DIR after the mount\(rq (mount reported success but no file
+system landed there);
+\(lqunmount existing nfs failed: ...\(rq when a mount left on the mount point could not be
+released;
+\(lqnfs source \(dqSOURCE\(dq begins with \(dq\-\(dq\(rq (a url that would read as an option);
+\(lqmount point DIR is a symbolic link\(rq, \(lqmount point DIR is not a directory\(rq or
+\(lqmount point DIR is the root directory\(rq;
+\(lqmount point DIR is in use by another run (waited 10 s)\(rq.
 .TP
 读取目录失败: ERROR
-\(lqReading the directory failed\(rq: the mounted export could not be listed; it was
-unmounted again.
+\(lqReading the directory failed\(rq: the mounted export could not be listed, or
+\(lqthe export is no longer mounted on DIR\(rq when the mount was taken away meanwhile; what
+is still ours is unmounted again.
 .TP
 write standard output: REASON
 The results could not be written.
 .PP
 The unmount and removal steps report \(lq卸载nfs失败: ERROR, 输出: OUTPUT\(rq (unmounting
-NFS failed, with the output of umount) and \(lq删除路径失败: ERROR\(rq (removing the path
+NFS failed, with the output of umount; ERROR is \(lqDIR is not a mount point\(rq when DIR is no
+mount target of ours, which is never unmounted) and \(lq删除路径失败: ERROR\(rq (removing the path
 failed). A tool that fails shows as \(lqexit status N\(rq, \(lqsignal: NAME\(rq or the reason
 it could not start.
 .SH EXIT STATUS
