@@ -80,9 +80,9 @@ class BaseImageTest : public testing::TempDirTest {
                  [this, umount_status](const utils::Command& umount) {
                    if (umount_status != 0) return;
                    // The export's entries vanish with the mount, as they would.
+                   mounts_.Unmount(umount.argv.back());
                    static_cast<void>(utils::RemoveAll(umount.argv.back() + "/"));
                    ::mkdir(umount.argv.back().c_str(), 0700);
-                   mounts_.Unmount(umount.argv.back());
                  });
   }
   void ScriptFailedMount() {
@@ -313,6 +313,7 @@ TEST_F(BaseImageTest, UpdateConfBaseImgNameOverHostFilesAndExports) {
     SCOPED_TRACE(c.name);
     testing::LogCapture log;
     runner_ = testing::FakeRunner();
+    mounts_ = testing::FakeMounts();  // inode numbers come back: no row sees another's mounts
     Put(files_.imgversion, c.imgversion);
     Put(files_.motd, c.motd);
     Put(files_.os_release, c.os_release);
@@ -348,6 +349,7 @@ TEST_F(BaseImageTest, CleanUpUnmountsOnlyWhatWasMountedAndKeepsABusyMount) {
   EXPECT_EQ(TempEntries(), Lines{});
 
   runner_ = testing::FakeRunner();
+  mounts_ = testing::FakeMounts();
   ScriptMount({"d:Halvora-Server-4.2-a"}, /*umount_status=*/32);
   EXPECT_TRUE(resolveBaseImage(conf_, files_.os_release, runner_, mounts_));
   ASSERT_EQ(runner_.calls().size(), 3u);
@@ -367,6 +369,7 @@ TEST_F(BaseImageTest, InterruptEndsTheProcessOnlyAfterCleanUp) {
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(sig);
     runner_ = testing::FakeRunner();
+    mounts_ = testing::FakeMounts();
     runner_.PushExit(1);
     runner_.Push(utils::RunOutput::Finished("", utils::ExitStatus::Exited(0)),
                  [this, sig](const utils::Command& mount) {
