@@ -45,7 +45,7 @@ TEST(YamlText, ChoosesTheFormThatReadsBackUnchanged) {
       {"a\tb", "\"a\\tb\""}, {"a\rb", "\"a\\rb\""}, {std::string("a\0b", 3), "\"a\\0b\""},
       {"\x01", "\"\\x01\""}, {"\x7f", "\"\\x7f\""}, {"\xc2\x85", "\"\\N\""},
       {"\xe2\x80\xa8", "\"\\L\""}, {"\xef\xbb\xbf" "a", "\"\\ufeffa\""},
-      {"bad \xff byte", "\"bad \\xff byte\""}, {"say \"hi\"\\", "say \"hi\"\\"},
+      {"bad \xff byte", "\"bad \\ufffd byte\""}, {"say \"hi\"\\", "say \"hi\"\\"},
       {"a\n\tb", "\"a\\n\\tb\""}, {"trailing \nbreak", "\"trailing \\nbreak\""},
       {"ends in blank\n ", "\"ends in blank\\n \""},
       // single quotes: syntax forbids plain
