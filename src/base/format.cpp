@@ -58,10 +58,41 @@ std::string Quote(std::string_view text) {
 }
 
 std::string FormatReal(double value) {
-  char buf[400];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+  // The shortest digits come from the exponent form; the fixed form of to_chars would print
+  // the exact binary value instead (1e23 as 99999999999999991611392).
+  char buf[64];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
   if (ec != std::errc()) return "NaN";
-  return std::string(buf, end);
+  std::string_view text(buf, static_cast<std::size_t>(end - buf));
+  std::size_t e = text.find('e');
+  if (e == std::string_view::npos) return std::string(text);  // inf, nan
+  std::string out;
+  std::size_t i = 0;
+  if (text[0] == '-') out += text[i++];
+  std::string digits;
+  for (; i < e; ++i) {
+    if (text[i] != '.') digits += text[i];
+  }
+  std::string_view exponent = text.substr(e + 1);
+  if (!exponent.empty() && exponent[0] == '+') exponent.remove_prefix(1);
+  int power = 0;
+  std::from_chars(exponent.data(), exponent.data() + exponent.size(), power);
+  // The point stands after `point` digits; outside them, zeros fill the gap.
+  const long point = static_cast<long>(power) + 1;
+  const long count = static_cast<long>(digits.size());
+  if (point <= 0) {
+    out += "0.";
+    out.append(static_cast<std::size_t>(-point), '0');
+    out += digits;
+  } else if (point >= count) {
+    out += digits;
+    out.append(static_cast<std::size_t>(point - count), '0');
+  } else {
+    out.append(digits, 0, static_cast<std::size_t>(point));
+    out += '.';
+    out.append(digits, static_cast<std::size_t>(point));
+  }
+  return out;
 }
 
 void FormatArg::AppendValue(std::string& out) const {

@@ -28,4 +28,22 @@ std::size_t DecodeUtf8(std::string_view s, char32_t& rune) {
   return len;
 }
 
+std::string ToValidUtf8(std::string_view text) {
+  constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    char32_t rune = 0;
+    std::size_t len = DecodeUtf8(text.substr(i), rune);
+    if (len == 0) {
+      out += kReplacement;
+      ++i;
+    } else {
+      out.append(text.substr(i, len));
+      i += len;
+    }
+  }
+  return out;
+}
+
 }  // namespace vexmar::base

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace vexmar::base {
@@ -8,5 +9,9 @@ namespace vexmar::base {
 // Decodes the UTF-8 sequence at the start of `s` (not empty) into `rune` and returns its length,
 // or 0 when it is not valid UTF-8 (bad lead byte, truncated, overlong, surrogate, > U+10FFFF).
 std::size_t DecodeUtf8(std::string_view s, char32_t& rune);
+
+// `text` with every byte that begins no valid UTF-8 sequence replaced by U+FFFD, so the result
+// is valid UTF-8 and every YAML or JSON writer can carry it unchanged.
+std::string ToValidUtf8(std::string_view text);
 
 }  // namespace vexmar::base

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "base/utf8.hpp"
+
 namespace vexmar::cli {
 
 namespace {
@@ -62,7 +64,9 @@ std::string CleanImageName(std::string_view name) {
   std::string cleaned(name);
   cutFirst(cleaned, ".qcow2");
   cutFirst(cleaned, ".sqfs");
-  return cleaned;
+  // Bytes of a binary file are no characters: the name must read back from the YAML document
+  // exactly as the record holds it.
+  return base::ToValidUtf8(cleaned);
 }
 
 std::optional<std::string_view> FindVersionId(std::string_view text) {

@@ -1,6 +1,7 @@
 #include "config/config.hpp"
 
 #include <memory>
+#include <new>
 #include <mutex>
 #include <optional>
 
@@ -64,11 +65,25 @@ base::Error parseError(const base::Error& cause) {
   return base::Errorf("While parsing config: %w", cause);
 }
 
-}  // namespace
+// Values that become paths or arguments of host tools: a NUL byte would silently cut them
+// short ("/srv/keep\0-tmp" removing /srv/keep), so such a value is refused.
+base::Result<void> checkNoNul(const Config& config) {
+  struct PathField {
+    const char* key;
+    const std::string& value;
+  };
+  for (const PathField& field : {PathField{"base_nfs_server.url", config.base_nfs_server.url},
+                                 PathField{"base_nfs_server.remote_dir", config.base_nfs_server.remote_dir},
+                                 PathField{"base_nfs_server.mount_point", config.base_nfs_server.mount_point},
+                                 PathField{"tmp_dir", config.tmp_dir}}) {
+    if (field.value.find('\0') != std::string::npos) {
+      return base::Error(base::Sprintf("%s: contains a NUL byte", field.key));
+    }
+  }
+  return {};
+}
 
-const Config* Conf() { return conf.get(); }
-
-base::Result<Config> LoadConfigFile(const std::string& path) {
+base::Result<Config> loadFile(const std::string& path) {
   if (path.empty()) {
     return base::Error(base::Sprintf("Config File %q Not Found in %q", kDefaultConfigName,
                                      kSearchedDirs));
@@ -83,9 +98,30 @@ base::Result<Config> LoadConfigFile(const std::string& path) {
   if (!text) return text.error();
   auto tree = parseByFormat(format, *text);
   if (!tree) return parseError(tree.error());
+  text->clear();
+  text->shrink_to_fit();
   LowerCaseKeys(*tree);
-  ResolveLeaves(*tree, EnvOverrides::On);
-  return DecodeConfig(std::move(*tree));
+  if (auto resolved = ResolveLeaves(*tree, EnvOverrides::On); !resolved) {
+    return parseError(resolved.error());
+  }
+  auto config = DecodeConfig(std::move(*tree));
+  if (!config) return config;
+  if (auto checked = checkNoNul(*config); !checked) return checked.error();
+  return config;
+}
+
+}  // namespace
+
+const Config* Conf() { return conf.get(); }
+
+base::Result<Config> LoadConfigFile(const std::string& path) {
+  // The readers bound their memory; this is the net below them, so that no input can end
+  // the process for want of memory.
+  try {
+    return loadFile(path);
+  } catch (const std::bad_alloc&) {
+    return base::Error("out of memory");
+  }
 }
 
 base::Result<void> LoadConfig(const std::string& path) {
@@ -102,11 +138,17 @@ base::Result<void> LoadConfig(const std::string& path) {
 }
 
 base::Result<Node> ParseConfigText(std::string_view yaml) {
-  auto tree = ParseYaml(yaml);
-  if (!tree) return parseError(tree.error());
-  LowerCaseKeys(*tree);
-  ResolveLeaves(*tree, EnvOverrides::Off);
-  return std::move(*tree);
+  try {
+    auto tree = ParseYaml(yaml);
+    if (!tree) return parseError(tree.error());
+    LowerCaseKeys(*tree);
+    if (auto resolved = ResolveLeaves(*tree, EnvOverrides::Off); !resolved) {
+      return parseError(resolved.error());
+    }
+    return std::move(*tree);
+  } catch (const std::bad_alloc&) {
+    return parseError(base::Error("out of memory"));
+  }
 }
 
 }  // namespace vexmar::config

@@ -9,6 +9,17 @@ namespace vexmar::config {
 
 namespace {
 
+// A list of a million wrong elements must not make a message of a million lines, nor a huge
+// value a huge line: faults past the first kMaxFaults are only counted, values are cut.
+constexpr std::size_t kMaxFaults = 100;
+constexpr std::size_t kMaxValueText = 200;
+
+// `text`, or its first kMaxValueText bytes and "...".
+std::string cutText(std::string_view text) {
+  if (text.size() <= kMaxValueText) return std::string(text);
+  return std::string(text.substr(0, kMaxValueText)) + "...";
+}
+
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
@@ -75,8 +86,7 @@ class Decoder {
   void convert(Node& value, const std::string& path, Record& out) {
     if (value.IsNull()) return;
     if (!value.IsMap()) {
-      faults_.push_back(
-          base::Sprintf("'%s' expected a map, got '%s'", path, KindName(value.kind())));
+      fault(base::Sprintf("'%s' expected a map, got '%s'", path, KindName(value.kind())));
       return;
     }
     fields(value.map(), path, out);
@@ -87,6 +97,7 @@ class Decoder {
       case Node::Kind::Null: out.clear(); break;
       case Node::Kind::Bool: out.assign(1, value.flag() ? '1' : '0'); break;
       case Node::Kind::Int: out = std::to_string(value.integer()); break;
+      case Node::Kind::BigInt: out = value.decimal(); break;
       case Node::Kind::Real: out = base::FormatReal(value.real()); break;
       case Node::Kind::Text: out = std::move(value.text()); break;
       case Node::Kind::List:
@@ -99,6 +110,7 @@ class Decoder {
       case Node::Kind::Null: out = false; break;
       case Node::Kind::Bool: out = value.flag(); break;
       case Node::Kind::Int: out = value.integer() != 0; break;
+      case Node::Kind::BigInt: out = true; break;  // never zero
       case Node::Kind::Real: out = value.real() != 0; break;
       case Node::Kind::Text: parseFlag(value.text(), path, out); break;
       case Node::Kind::List:
@@ -146,16 +158,39 @@ class Decoder {
         return;
       }
     }
-    faults_.push_back(base::Sprintf("cannot parse '%s' as bool: %s", path,
-                                    base::Sprintf("strconv.ParseBool: parsing %q: invalid syntax", text)));
+    fault(base::Sprintf("cannot parse '%s' as bool: %s", path,
+                        base::Sprintf("strconv.ParseBool: parsing %q: invalid syntax",
+                                      cutText(text))));
   }
 
   void unconvertible(const Node& value, const std::string& path, std::string_view type) {
-    faults_.push_back(base::Sprintf("'%s' expected type '%s', got unconvertible type '%s', value: '%v'",
-                                    path, type, KindName(value.kind()), ValueText(value)));
+    fault(base::Sprintf("'%s' expected type '%s', got unconvertible type '%s', value: '%v'", path,
+                        type, KindName(value.kind()), ValueText(value, kMaxValueText)));
   }
 
+  void fault(std::string text) {
+    if (faults_.size() < kMaxFaults) {
+      faults_.push_back(std::move(text));
+    } else {
+      ++unlisted_;
+    }
+  }
+
+ public:
+  // The fault lines, and one line counting those left out.
+  std::string FaultText() const {
+    std::string joined;
+    for (const std::string& line : faults_) {
+      if (!joined.empty()) joined += '\n';
+      joined += line;
+    }
+    if (unlisted_ > 0) joined += base::Sprintf("\n(%d more errors not listed)", unlisted_);
+    return joined;
+  }
+
+ private:
   std::vector<std::string> faults_;
+  std::size_t unlisted_ = 0;
 };
 
 }  // namespace
@@ -165,12 +200,8 @@ base::Result<Config> DecodeConfig(Node settings) {
   Decoder decoder;
   if (settings.IsMap()) decoder.Decode(settings.map(), config);
   if (decoder.faults().empty()) return config;
-  std::string joined;
-  for (const std::string& fault : decoder.faults()) {
-    if (!joined.empty()) joined += '\n';
-    joined += fault;
-  }
-  return base::Errorf("decoding failed due to the following error(s):\n\n%w", base::Error(joined));
+  return base::Errorf("decoding failed due to the following error(s):\n\n%w",
+                      base::Error(decoder.FaultText()));
 }
 
 }  // namespace vexmar::config

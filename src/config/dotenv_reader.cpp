@@ -74,6 +74,7 @@ bool validKey(std::string_view key) {
 base::Result<Node> ParseDotenv(std::string_view text) {
   NodeMap map;
   std::unordered_map<std::string, std::size_t> positions;
+  TreeBudget budget;
   int line = 0;
   while (!text.empty()) {
     ++line;
@@ -89,6 +90,9 @@ base::Result<Node> ParseDotenv(std::string_view text) {
     }
     auto value = parseValue(raw.substr(eq + 1));
     if (!value) return base::Error(base::Sprintf("dotenv: line %d: %s", line, value.error().message()));
+    if (!budget.Take(TreeBudget::KeyCost(key.size()) + TreeBudget::ValueCost(value->size()))) {
+      return TreeTooLarge("dotenv");
+    }
     // A repeated key keeps its last value, in the place of its first.
     auto [at, fresh] = positions.emplace(std::string(key), map.size());
     if (fresh) {

@@ -1,6 +1,7 @@
 // JSON text to a Node tree through nlohmann's event interface, so depth stays bounded.
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -23,18 +24,24 @@ class JsonBuilder : public nlohmann::json_sax<nlohmann::json> {
     if (value <= static_cast<std::uint64_t>(INT64_MAX)) {
       return put(Node(static_cast<std::int64_t>(value)));
     }
+    return put(Node(BigInt{std::to_string(value)}));
+  }
+  bool number_float(number_float_t value, const string_t& text) override {
+    // An integer beyond 64 bits arrives here; its digits are kept exactly.
+    if (text.find_first_of(".eE") == string_t::npos) return put(bigInteger(text));
     return put(Node(static_cast<double>(value)));
   }
-  bool number_float(number_float_t value, const string_t& /*text*/) override {
-    return put(Node(static_cast<double>(value)));
+  bool string(string_t& value) override {
+    if (!take(TreeBudget::ValueCost(value.size()))) return false;
+    return put(Node(std::move(value)));
   }
-  bool string(string_t& value) override { return put(Node(std::move(value))); }
   bool binary(binary_t& /*value*/) override { return put(Node()); }
   bool start_object(std::size_t /*size*/) override { return open(Node(NodeMap{})); }
   bool end_object() override { return close(); }
   bool start_array(std::size_t /*size*/) override { return open(Node(NodeList{})); }
   bool end_array() override { return close(); }
   bool key(string_t& value) override {
+    if (!take(TreeBudget::KeyCost(value.size()))) return false;
     keys_.back() = std::move(value);
     return true;
   }
@@ -50,9 +57,27 @@ class JsonBuilder : public nlohmann::json_sax<nlohmann::json> {
 
   Node& root() { return root_; }
   const std::string& error() const { return error_; }
+  // True when the input stopped for passing kMaxTreeBytes.
+  bool too_large() const { return too_large_; }
 
  private:
+  // A JSON integer literal ("-" and digits) as a BigInt without leading zeros.
+  static Node bigInteger(std::string_view text) {
+    std::string decimal;
+    if (text.starts_with('-')) {
+      decimal += '-';
+      text.remove_prefix(1);
+    }
+    decimal.append(text.substr(std::min(text.find_first_not_of('0'), text.size())));
+    return Node(BigInt{std::move(decimal)});
+  }
+  bool take(std::size_t bytes) {
+    if (budget_.Take(bytes)) return true;
+    too_large_ = true;
+    return false;
+  }
   bool open(Node node) {
+    if (!take(TreeBudget::ValueCost(0))) return false;
     if (stack_.size() >= static_cast<std::size_t>(kMaxDepth)) {
       error_ = base::Sprintf("nesting deeper than %d levels", kMaxDepth);
       return false;
@@ -70,6 +95,10 @@ class JsonBuilder : public nlohmann::json_sax<nlohmann::json> {
     return put(std::move(node));
   }
   bool put(Node value) {
+    if (value.kind() != Node::Kind::Text && value.kind() != Node::Kind::List &&
+        value.kind() != Node::Kind::Map && !take(TreeBudget::ValueCost(0))) {
+      return false;
+    }
     if (stack_.empty()) {
       root_ = std::move(value);
       return true;
@@ -109,6 +138,8 @@ class JsonBuilder : public nlohmann::json_sax<nlohmann::json> {
   std::vector<std::unordered_map<std::string, std::size_t>> indexes_;
   Node root_;
   std::string error_;
+  TreeBudget budget_;
+  bool too_large_ = false;
 };
 
 }  // namespace
@@ -122,6 +153,7 @@ base::Result<Node> ParseJson(std::string_view text) {
   } catch (const std::exception& ex) {
     return base::Error(base::Sprintf("json: %s", ex.what()));
   }
+  if (builder.too_large()) return TreeTooLarge("json");
   if (!ok) return base::Error(base::Sprintf("json: %s", builder.error()));
   Node& root = builder.root();
   if (!root.IsMap()) {

@@ -3,23 +3,34 @@
 #include <algorithm>
 
 #include "base/format.hpp"
+#include "config/parsers.hpp"
 
 namespace vexmar::config {
 
 namespace {
 
-void appendValue(std::string& out, const Node& node) {
+// Appends `text`, or as much as fits in `max` bytes and one byte more to mark the cut.
+void appendCut(std::string& out, std::string_view text, std::size_t max) {
+  if (out.size() > max) return;
+  std::size_t room = max - out.size();
+  out.append(text.substr(0, text.size() > room ? room + 1 : text.size()));
+}
+
+// Appends the text form of `node` to `out`, stopping once `out` holds more than `max` bytes.
+void appendValue(std::string& out, const Node& node, std::size_t max) {
+  if (out.size() > max) return;
   switch (node.kind()) {
     case Node::Kind::Null: out += "<nil>"; break;
     case Node::Kind::Bool: out += node.flag() ? "true" : "false"; break;
     case Node::Kind::Int: out += std::to_string(node.integer()); break;
     case Node::Kind::Real: out += base::FormatReal(node.real()); break;
-    case Node::Kind::Text: out += node.text(); break;
+    case Node::Kind::Text: appendCut(out, node.text(), max); break;
+    case Node::Kind::BigInt: appendCut(out, node.decimal(), max); break;
     case Node::Kind::List: {
       out += '[';
-      for (std::size_t i = 0; i < node.list().size(); ++i) {
+      for (std::size_t i = 0; i < node.list().size() && out.size() <= max; ++i) {
         if (i > 0) out += ' ';
-        appendValue(out, node.list()[i]);
+        appendValue(out, node.list()[i], max);
       }
       out += ']';
       break;
@@ -31,11 +42,11 @@ void appendValue(std::string& out, const Node& node) {
       std::sort(entries.begin(), entries.end(),
                 [](const auto* a, const auto* b) { return a->first < b->first; });
       out += "map[";
-      for (std::size_t i = 0; i < entries.size(); ++i) {
+      for (std::size_t i = 0; i < entries.size() && out.size() <= max; ++i) {
         if (i > 0) out += ' ';
-        out += entries[i]->first;
+        appendCut(out, entries[i]->first, max);
         out += ':';
-        appendValue(out, entries[i]->second);
+        appendValue(out, entries[i]->second, max);
       }
       out += ']';
       break;
@@ -65,14 +76,24 @@ std::string_view KindName(Node::Kind kind) {
     case Node::Kind::Text: return "string";
     case Node::Kind::List: return "slice";
     case Node::Kind::Map: return "map";
+    case Node::Kind::BigInt: return "int";
   }
   return "unknown";
 }
 
-std::string ValueText(const Node& node) {
+std::string ValueText(const Node& node, std::size_t max_bytes) {
   std::string out;
-  appendValue(out, node);
+  appendValue(out, node, max_bytes);
+  if (out.size() > max_bytes) {
+    out.resize(max_bytes);
+    out += "...";
+  }
   return out;
+}
+
+base::Error TreeTooLarge(std::string_view reader) {
+  return base::Error(base::Sprintf("%s: document too large: its values take more than %d MiB",
+                                   reader, kMaxTreeBytes >> 20));
 }
 
 }  // namespace vexmar::config

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -10,14 +11,24 @@
 namespace vexmar::config {
 
 class Node;
+// No bound for ValueText.
+inline constexpr std::size_t kNoTextLimit = static_cast<std::size_t>(-1);
 // A mapping keeps its entries in document order.
 using NodeMap = std::vector<std::pair<std::string, Node>>;
 using NodeList = std::vector<Node>;
 
-// One value of a parsed configuration: null, flag, integer, real, text, list or mapping.
+// An integer outside the range of std::int64_t, kept exactly as its decimal text ("-" and
+// digits without leading zeros), so a text field receives it unchanged.
+struct BigInt {
+  std::string decimal;
+  bool operator==(const BigInt&) const = default;
+};
+
+// One value of a parsed configuration: null, flag, integer, real, text, list, mapping, or an
+// integer too large for std::int64_t.
 class Node {
  public:
-  enum class Kind { Null, Bool, Int, Real, Text, List, Map };
+  enum class Kind { Null, Bool, Int, Real, Text, List, Map, BigInt };
 
   Node() = default;
   explicit Node(bool flag) : value_(flag) {}
@@ -26,6 +37,7 @@ class Node {
   explicit Node(std::string text) : value_(std::move(text)) {}
   explicit Node(NodeList list) : value_(std::move(list)) {}
   explicit Node(NodeMap map) : value_(std::move(map)) {}
+  explicit Node(BigInt big) : value_(std::move(big)) {}
 
   Kind kind() const { return static_cast<Kind>(value_.index()); }
   bool IsNull() const { return kind() == Kind::Null; }
@@ -40,6 +52,8 @@ class Node {
   NodeList& list() { return std::get<NodeList>(value_); }
   const NodeMap& map() const { return std::get<NodeMap>(value_); }
   NodeMap& map() { return std::get<NodeMap>(value_); }
+  // The decimal text of a BigInt.
+  const std::string& decimal() const { return std::get<BigInt>(value_).decimal; }
 
   // The entry under `key`, compared exactly, or null when there is none.
   const Node* Find(std::string_view key) const;
@@ -48,12 +62,14 @@ class Node {
   bool operator==(const Node&) const = default;
 
  private:
-  std::variant<std::monostate, bool, std::int64_t, double, std::string, NodeList, NodeMap> value_;
+  std::variant<std::monostate, bool, std::int64_t, double, std::string, NodeList, NodeMap, BigInt>
+      value_;
 };
 
 // The short name of a kind as decode messages print it: string, bool, int, float64, slice, map.
 std::string_view KindName(Node::Kind kind);
-// The default text form of a value: texts as they are, lists "[a b]", mappings "map[k:v]".
-std::string ValueText(const Node& node);
+// The default text form of a value: texts as they are, lists "[a b]", mappings "map[k:v]";
+// cut at `max_bytes` and then ended with "...", so a huge value makes no huge message.
+std::string ValueText(const Node& node, std::size_t max_bytes = kNoTextLimit);
 
 }  // namespace vexmar::config

@@ -1,7 +1,13 @@
 #include "config/settings.hpp"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <unordered_map>
+
+#include "base/format.hpp"
+#include "config/parsers.hpp"
 
 namespace vexmar::config {
 
@@ -10,8 +16,19 @@ namespace {
 char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 char asciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
+// The longest variable name in the environment: no longer key can name a set variable, so a
+// key of a million dots costs no million lookups.
+std::size_t longestEnvName() {
+  std::size_t longest = 0;
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    longest = std::max(longest, std::string_view(*entry).find('='));
+  }
+  return longest;
+}
+
 // The variable's text, or null when it is unset or empty (empty counts as unset).
-const char* envValue(std::string_view key) {
+const char* envValue(std::string_view key, std::size_t longest) {
+  if (key.size() + 4 > longest) return nullptr;
   const char* value = std::getenv(EnvKey(key).c_str());
   return value != nullptr && *value != '\0' ? value : nullptr;
 }
@@ -56,11 +73,18 @@ void putValue(NodeMap& map, std::string key, Node value) {
   map.emplace_back(std::move(key), std::move(value));
 }
 
-// Moves entries with a dotted key ("ai.enable") under their parent keys.
-void nestDottedKeys(NodeMap& map) {
+// Moves entries with a dotted key ("ai.enable") under their parent keys; fails when that would
+// nest deeper than kMaxDepth below `depth`.
+base::Result<void> nestDottedKeys(NodeMap& map, int depth) {
   bool anyDotted = false;
-  for (const auto& entry : map) anyDotted = anyDotted || entry.first.find('.') != std::string::npos;
-  if (!anyDotted) return;
+  for (const auto& entry : map) {
+    auto dots = static_cast<std::size_t>(std::count(entry.first.begin(), entry.first.end(), '.'));
+    if (dots + static_cast<std::size_t>(depth) >= static_cast<std::size_t>(kMaxDepth)) {
+      return base::Error(base::Sprintf("a dotted key nests deeper than %d levels", kMaxDepth));
+    }
+    anyDotted = anyDotted || dots > 0;
+  }
+  if (!anyDotted) return {};
   NodeMap nested;
   for (auto& [key, value] : map) {
     std::size_t dot = key.rfind('.');
@@ -74,40 +98,43 @@ void nestDottedKeys(NodeMap& map) {
     putValue(nested, std::move(key), std::move(value));
   }
   map = std::move(nested);
+  return {};
 }
 
 // True when the variable of a key above `keyPath` is set: such a key has no value.
-bool shadowedByParent(std::string_view keyPath) {
-  for (std::size_t dot = keyPath.find('.'); dot != std::string_view::npos;
+bool shadowedByParent(std::string_view keyPath, std::size_t longest) {
+  for (std::size_t dot = keyPath.find('.'); dot != std::string_view::npos && dot + 4 <= longest;
        dot = keyPath.find('.', dot + 1)) {
-    if (envValue(keyPath.substr(0, dot)) != nullptr) return true;
+    if (envValue(keyPath.substr(0, dot), longest) != nullptr) return true;
   }
   return false;
 }
 
-void resolveMap(NodeMap& map, const std::string& path, EnvOverrides env) {
+// `longest`: the longest variable name in the environment, 0 without overrides.
+base::Result<void> resolveMap(NodeMap& map, const std::string& path, int depth,
+                              EnvOverrides env, std::size_t longest) {
   std::size_t kept = 0;
   for (std::size_t i = 0; i < map.size(); ++i) {
     auto& [key, value] = map[i];
     std::string keyPath = joinKey(path, key);
     bool keep = true;
     if (value.IsMap()) {
-      resolveMap(value.map(), keyPath, env);
+      if (auto ok = resolveMap(value.map(), keyPath, depth + 1, env, longest); !ok) return ok;
       keep = !value.map().empty();
     } else if (env == EnvOverrides::Off) {
       keep = !value.IsNull();
-    } else if (const char* text = envValue(keyPath)) {
+    } else if (const char* text = envValue(keyPath, longest)) {
       value = Node(std::string(text));
     } else {
       // A set variable of a parent key leaves the keys below it without a value.
-      keep = !value.IsNull() && !shadowedByParent(keyPath);
+      keep = !value.IsNull() && !shadowedByParent(keyPath, longest);
     }
     if (!keep) continue;
     if (kept != i) map[kept] = std::move(map[i]);
     ++kept;
   }
   map.resize(kept);
-  nestDottedKeys(map);
+  return nestDottedKeys(map, depth);
 }
 
 }  // namespace
@@ -138,6 +165,9 @@ void LowerCaseKeys(Node& node) {
   if (changed) mergeRepeatedKeys(node.map());
 }
 
-void ResolveLeaves(Node& root, EnvOverrides env) { resolveMap(root.map(), std::string(), env); }
+base::Result<void> ResolveLeaves(Node& root, EnvOverrides env) {
+  std::size_t longest = env == EnvOverrides::On ? longestEnvName() : 0;
+  return resolveMap(root.map(), std::string(), 0, env, longest);
+}
 
 }  // namespace vexmar::config

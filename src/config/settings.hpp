@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.hpp"
 #include "config/node.hpp"
 
 namespace vexmar::config {
@@ -20,7 +21,8 @@ void LowerCaseKeys(Node& node);
 // Turns a parsed, lower-cased mapping into the settings to decode: each leaf (a key holding
 // a list, scalar or null) takes its value from the environment when `env` is On, else from
 // the file; leaves without a value and mappings left empty are dropped; dotted keys such
-// as "ai.enable" are nested under their parents.
-void ResolveLeaves(Node& root, EnvOverrides env);
+// as "ai.enable" are nested under their parents. Fails on a dotted key that would nest
+// deeper than kMaxDepth levels.
+base::Result<void> ResolveLeaves(Node& root, EnvOverrides env);
 
 }  // namespace vexmar::config

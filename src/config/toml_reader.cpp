@@ -67,9 +67,22 @@ int depthOf(const toml::node& node, int limit) {
   return deepest + 1;
 }
 
+// An upper bound of the values toml++ would make of `text`: every value follows a "=", a ","
+// or opens with "[" or "{" (those inside strings count too, which only overestimates).
+std::size_t valueBound(std::string_view text) {
+  std::size_t count = 1;
+  for (char c : text) count += c == '=' || c == ',' || c == '[' || c == '{';
+  return count;
+}
+
+// What one toml++ value costs at most: its heap node and its place in the parent.
+constexpr std::size_t kTomlValueBytes = 64;
+
 }  // namespace
 
 base::Result<Node> ParseToml(std::string_view text) {
+  // toml++ builds its whole tree before we see it, so its size is bounded beforehand.
+  if (valueBound(text) > kMaxTreeBytes / kTomlValueBytes) return TreeTooLarge("toml");
   try {
     toml::table table = toml::parse(text);
     if (depthOf(table, kMaxDepth + 1) > kMaxDepth) {

@@ -22,7 +22,8 @@ constexpr std::size_t kLinearKeyScan = 16;
 
 struct Anchored {
   Node node;
-  std::size_t size;  // nodes in the tree, counted for the alias budget
+  std::size_t size;   // nodes in the tree, counted for the alias budget
+  std::size_t bytes;  // its cost in the tree budget, paid again by every alias
 };
 
 // A list or mapping under construction.
@@ -30,6 +31,7 @@ struct Frame {
   Node node;
   std::string anchor;
   std::size_t size = 1;
+  std::size_t bytes = sizeof(Node);
   int line = 0;
   // Mapping state: the key waiting for its value and where each key was defined.
   bool has_key = false;
@@ -52,7 +54,8 @@ class TreeBuilder {
   base::Result<void> onAlias(const yaml_event_t& event, int line);
   base::Result<void> open(Node node, const yaml_char_t* anchor, int line);
   base::Result<void> close();
-  base::Result<void> deliver(Node value, std::size_t size, int line);
+  base::Result<void> deliver(Node value, std::size_t size, std::size_t bytes, int line);
+  base::Result<void> take(std::size_t bytes);
   base::Result<void> addEntry(Frame& frame, Node value, int line);
   void applyMerges(Frame& frame);
   base::Error parserError(const yaml_parser_t& parser) const;
@@ -63,6 +66,7 @@ class TreeBuilder {
   std::unordered_map<std::string, Anchored> anchors_;
   std::size_t parsed_ = 0;
   std::size_t expanded_ = 0;
+  TreeBudget budget_;
   bool has_root_ = false;
   bool done_ = false;
   Node root_;
@@ -124,19 +128,25 @@ base::Result<void> TreeBuilder::onScalar(const yaml_event_t& event, int line) {
     frame.has_key = true;
     ++parsed_;
     if (scalar.anchor != nullptr) {
-      anchors_[reinterpret_cast<const char*>(scalar.anchor)] = {Node(std::string(text)), 1};
+      if (auto ok = take(TreeBudget::ValueCost(text.size())); !ok) return ok;
+      anchors_[reinterpret_cast<const char*>(scalar.anchor)] = {Node(std::string(text)), 1,
+                                                                TreeBudget::ValueCost(text.size())};
     }
-    return {};
+    frame.bytes += TreeBudget::KeyCost(text.size());
+    return take(TreeBudget::KeyCost(text.size()));
   }
   const char* tag = reinterpret_cast<const char*>(scalar.tag);
   const bool asText = !plain || (tag != nullptr && (std::string_view(tag) == kStrTag ||
                                                     std::string_view(tag) == "!"));
+  const std::size_t bytes = TreeBudget::ValueCost(text.size());
+  if (auto ok = take(bytes); !ok) return ok;
   Node value = asText ? Node(std::string(text)) : ResolvePlain(text);
   if (scalar.anchor != nullptr) {
-    anchors_[reinterpret_cast<const char*>(scalar.anchor)] = {value, 1};
+    if (auto ok = take(bytes); !ok) return ok;
+    anchors_[reinterpret_cast<const char*>(scalar.anchor)] = {value, 1, bytes};
   }
   ++parsed_;
-  return deliver(std::move(value), 1, line);
+  return deliver(std::move(value), 1, bytes, line);
 }
 
 base::Result<void> TreeBuilder::onAlias(const yaml_event_t& event, int line) {
@@ -155,14 +165,18 @@ base::Result<void> TreeBuilder::onAlias(const yaml_event_t& event, int line) {
         found->second.node.kind() == Node::Kind::Map) {
       return errorAt(line, "a mapping key must be a scalar");
     }
+    if (auto ok = take(TreeBudget::KeyCost(found->second.bytes)); !ok) return ok;
     Frame& frame = stack_.back();
+    frame.bytes += TreeBudget::KeyCost(found->second.bytes);
     frame.key = ValueText(found->second.node);
     frame.key_is_merge = false;
     frame.key_line = line;
     frame.has_key = true;
     return {};
   }
-  return deliver(found->second.node, found->second.size, line);
+  // Checked before the copy is made: the budget also bounds what aliases expand to.
+  if (auto ok = take(found->second.bytes); !ok) return ok;
+  return deliver(found->second.node, found->second.size, found->second.bytes, line);
 }
 
 base::Result<void> TreeBuilder::open(Node node, const yaml_char_t* anchor, int line) {
@@ -172,6 +186,7 @@ base::Result<void> TreeBuilder::open(Node node, const yaml_char_t* anchor, int l
   if (stack_.size() >= static_cast<std::size_t>(kMaxDepth)) {
     return errorAt(line, base::Sprintf("nesting deeper than %d levels", kMaxDepth));
   }
+  if (auto ok = take(sizeof(Node)); !ok) return ok;
   ++parsed_;
   Frame& frame = stack_.emplace_back();
   frame.node = std::move(node);
@@ -184,11 +199,20 @@ base::Result<void> TreeBuilder::close() {
   Frame frame = std::move(stack_.back());
   stack_.pop_back();
   if (frame.node.IsMap()) applyMerges(frame);
-  if (!frame.anchor.empty()) anchors_[frame.anchor] = {frame.node, frame.size};
-  return deliver(std::move(frame.node), frame.size, frame.line);
+  if (!frame.anchor.empty()) {
+    if (auto ok = take(frame.bytes); !ok) return ok;
+    anchors_[frame.anchor] = {frame.node, frame.size, frame.bytes};
+  }
+  return deliver(std::move(frame.node), frame.size, frame.bytes, frame.line);
 }
 
-base::Result<void> TreeBuilder::deliver(Node value, std::size_t size, int line) {
+base::Result<void> TreeBuilder::take(std::size_t bytes) {
+  if (!budget_.Take(bytes)) return TreeTooLarge("yaml");
+  return {};
+}
+
+base::Result<void> TreeBuilder::deliver(Node value, std::size_t size, std::size_t bytes,
+                                        int line) {
   if (stack_.empty()) {
     root_ = std::move(value);
     root_line_ = line;
@@ -197,6 +221,7 @@ base::Result<void> TreeBuilder::deliver(Node value, std::size_t size, int line) 
   }
   Frame& frame = stack_.back();
   frame.size += size;
+  frame.bytes += bytes;
   if (frame.node.kind() == Node::Kind::List) {
     frame.node.list().push_back(std::move(value));
     return {};
@@ -286,6 +311,7 @@ std::string_view KindPhrase(Node::Kind kind) {
     case Node::Kind::Null: return "null";
     case Node::Kind::Bool: return "a boolean";
     case Node::Kind::Int:
+    case Node::Kind::BigInt:
     case Node::Kind::Real: return "a number";
     case Node::Kind::Text: return "a text";
     case Node::Kind::List: return "a list";

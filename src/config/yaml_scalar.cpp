@@ -1,5 +1,6 @@
 #include "config/yaml_scalar.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -32,16 +33,29 @@ bool isHex(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' &&
 bool isOctal(char c) { return c >= '0' && c <= '7'; }
 bool isBinary(char c) { return c == '0' || c == '1'; }
 
-std::optional<Node> parseInteger(std::string_view digits, int base, bool negative) {
+// An integer of any size in decimal `digits`, exactly: std::int64_t where it fits, else its
+// decimal text.
+Node decimalInteger(std::string_view digits, bool negative) {
+  std::uint64_t magnitude = 0;
+  auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
+  const auto limit = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+  if (ec == std::errc() && end == digits.data() + digits.size()) {
+    if (!negative && magnitude <= limit) return Node(static_cast<std::int64_t>(magnitude));
+    if (negative && magnitude <= limit + 1) return Node(static_cast<std::int64_t>(0 - magnitude));
+  }
+  // Never zero here, so the sign always stays.
+  std::size_t first = std::min(digits.find_first_not_of('0'), digits.size());
+  std::string decimal = negative ? "-" : "";
+  decimal.append(digits.substr(first));
+  return Node(BigInt{std::move(decimal)});
+}
+
+// An integer in hexadecimal, octal or binary `digits`; beyond 64 bits it is no number.
+std::optional<Node> radixInteger(std::string_view digits, int base, bool negative) {
   std::uint64_t magnitude = 0;
   auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude, base);
   if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
-  const auto limit = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
-  if (!negative && magnitude <= limit) return Node(static_cast<std::int64_t>(magnitude));
-  if (negative && magnitude <= limit + 1) {
-    return Node(static_cast<std::int64_t>(0 - magnitude));
-  }
-  return std::nullopt;
+  return decimalInteger(std::to_string(magnitude), negative);
 }
 
 // digits [. digits] [e [sign] digits], needing a point or an exponent and at least one digit.
@@ -111,16 +125,14 @@ std::optional<Node> parseNumber(std::string_view text) {
   if (body.size() > 2 && body[0] == '0') {
     std::string_view digits = body.substr(2);
     switch (body[1]) {
-      case 'x': return allOf(digits, isHex) ? parseInteger(digits, 16, negative) : std::nullopt;
-      case 'o': return allOf(digits, isOctal) ? parseInteger(digits, 8, negative) : std::nullopt;
-      case 'b': return allOf(digits, isBinary) ? parseInteger(digits, 2, negative) : std::nullopt;
+      case 'x': return allOf(digits, isHex) ? radixInteger(digits, 16, negative) : std::nullopt;
+      case 'o': return allOf(digits, isOctal) ? radixInteger(digits, 8, negative) : std::nullopt;
+      case 'b': return allOf(digits, isBinary) ? radixInteger(digits, 2, negative) : std::nullopt;
       default: break;
     }
   }
-  if (allOf(body, isDigit)) {
-    if (auto integer = parseInteger(body, 10, negative)) return integer;
-    // Too large for an integer: kept as the nearest real number.
-  } else if (!isDecimalReal(body)) {
+  if (allOf(body, isDigit)) return decimalInteger(body, negative);
+  if (!isDecimalReal(body)) {
     return parseSexagesimal(body, negative);
   }
   double real = 0;

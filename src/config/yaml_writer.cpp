@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/format.hpp"
 #include "base/utf8.hpp"
 #include "config/yaml_scalar.hpp"
 
@@ -71,8 +72,8 @@ void appendDoubleQuoted(std::string& out, std::string_view text) {
     char32_t rune = 0;
     std::size_t len = base::DecodeUtf8(text.substr(i), rune);
     if (len == 0) {
-      // Not UTF-8: the byte is kept as its value, the closest YAML can carry.
-      appendEscape(out, "\\x%02x", static_cast<unsigned char>(text[i]));
+      // YAML carries characters only; WriteYaml refuses such a text before it gets here.
+      out += "\\ufffd";
       ++i;
       continue;
     }
@@ -144,11 +145,24 @@ void appendLiteral(std::string& out, std::string_view text, int indent) {
   if (text.back() == '\n') out.pop_back();
 }
 
+bool isUtf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    char32_t rune = 0;
+    std::size_t len = base::DecodeUtf8(text.substr(i), rune);
+    if (len == 0) return false;
+    i += len;
+  }
+  return true;
+}
+
 class Writer {
  public:
   std::string Take() { return std::move(out_); }
+  // The first field whose text is not UTF-8, or empty.
+  const std::string& bad_field() const { return bad_field_; }
 
   void Text(int indent, std::string_view key, std::string_view value) {
+    check(indent, key, value);
     keyLine(indent, key);
     out_ += ' ';
     appendText(value, indent);
@@ -166,6 +180,7 @@ class Writer {
     }
     out_ += '\n';
     for (const std::string& item : items) {
+      check(indent, key, item);
       out_.append(static_cast<std::size_t>(indent + 2), ' ');
       out_ += "- ";
       appendText(item, indent + 2);
@@ -174,11 +189,19 @@ class Writer {
   }
   // The key of a nested record, alone on its line.
   void Record(int indent, std::string_view key) {
+    record_ = key;
     keyLine(indent, key);
     out_ += '\n';
   }
 
  private:
+  // Notes the field of `value` when it is the first text that is not UTF-8: no YAML escape
+  // reads back as such bytes.
+  void check(int indent, std::string_view key, std::string_view value) {
+    if (!bad_field_.empty() || isUtf8(value)) return;
+    bad_field_ = indent == 0 ? std::string(key) : record_ + "." + std::string(key);
+  }
+
   void keyLine(int indent, std::string_view key) {
     out_.append(static_cast<std::size_t>(indent), ' ');
     appendText(key, indent);
@@ -187,6 +210,8 @@ class Writer {
   void appendText(std::string_view text, int indent) { out_ += YamlText(text, indent); }
 
   std::string out_;
+  std::string record_;
+  std::string bad_field_;
 };
 
 }  // namespace
@@ -221,6 +246,9 @@ base::Result<std::string> WriteYaml(const Config& config) {
   w.Record(0, "AI");
   w.Flag(2, "enable", config.AI.enable);
   w.Text(2, "proxy", config.AI.proxy);
+  if (!w.bad_field().empty()) {
+    return base::Error(base::Sprintf("yaml: %s: text is not valid UTF-8", w.bad_field()));
+  }
   return w.Take();
 }
 

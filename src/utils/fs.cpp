@@ -118,18 +118,17 @@ base::Result<void> forEachEntry(const std::string& path, Visit&& visit) {
 }  // namespace
 
 base::Result<std::string> ReadFile(const std::string& path, std::size_t max_bytes) {
-  // O_NONBLOCK: opening a FIFO must not wait for a writer; such files are refused below.
+  // O_NONBLOCK: opening a FIFO does not wait for a writer, and no read waits for data.
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!fd) return base::ErrnoError("open " + path, errno);
-  std::string text;
   struct stat st;
   if (::fstat(fd.get(), &st) != 0) return base::ErrnoError("read " + path, errno);
-  // Directories fail at the read with "is a directory"; devices, FIFOs and sockets may never end.
-  if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
-    return base::Error("read " + path + ": not a regular file");
-  }
-  if (st.st_size > 0) {
-    text.reserve(std::min<std::size_t>(static_cast<std::size_t>(st.st_size), max_bytes) + 1);
+  std::string text;
+  if (S_ISREG(st.st_mode) && st.st_size > 0) {
+    if (static_cast<std::uint64_t>(st.st_size) > max_bytes) {
+      return base::ErrnoError("read " + path, EFBIG);
+    }
+    text.reserve(static_cast<std::size_t>(st.st_size) + 1);
   }
   char chunk[16384];
   for (;;) {
@@ -137,6 +136,7 @@ base::Result<std::string> ReadFile(const std::string& path, std::size_t max_byte
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
+      // EAGAIN: a FIFO's writer or a terminal has nothing more yet; we do not wait for it.
       return base::ErrnoError("read " + path, errno);
     }
     if (static_cast<std::size_t>(n) > max_bytes - text.size()) {

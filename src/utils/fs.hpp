@@ -38,8 +38,10 @@ struct DirEntry {
   FileType type = FileType::Other;
 };
 
-// Reads the whole file at `path`; fails with "read PATH: file too large" past `max_bytes`, and
-// with "read PATH: not a regular file" for a FIFO, socket or device, without blocking on it.
+// Reads the file at `path` to its end, whatever its type, and never waits: a FIFO without a
+// writer reads as empty, a FIFO whose writer has nothing more to give or a terminal fails with
+// "read PATH: resource temporarily unavailable" (only text whose end was seen is returned), and
+// anything past `max_bytes`, an endless device too, fails with "read PATH: file too large".
 base::Result<std::string> ReadFile(const std::string& path, std::size_t max_bytes = kNoSizeLimit);
 // The status of `path`, following symbolic links: "stat PATH: no such file or directory".
 base::Result<FileInfo> Stat(const std::string& path);

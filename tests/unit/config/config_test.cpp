@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <functional>
@@ -18,8 +19,9 @@ TEST_F(LoadConfigFileTest, FailuresReadAsTheFileSystemAndReaderReportThem) {
   const std::string missing = PathOf("missing.yaml");
   const std::string directory = PathOf("conf.d.yaml");
   ::mkdir(directory.c_str(), 0700);
-  const std::string fifo = PathOf("pipe.yaml");
-  ::mkfifo(fifo.c_str(), 0600);
+  const std::string endless = PathOf("zero.yaml");
+  ::symlink("/dev/zero", endless.c_str());
+  std::string oversized(9u << 20, '#');
   struct Case {
     std::string path;
     std::string want;
@@ -33,7 +35,8 @@ TEST_F(LoadConfigFileTest, FailuresReadAsTheFileSystemAndReaderReportThem) {
       {PathOf("x.xml"), R"(Unsupported Config Type "xml")"},
       {missing, "open " + missing + ": no such file or directory"},
       {directory, "read " + directory + ": is a directory"},
-      {fifo, "read " + fifo + ": not a regular file"},
+      {endless, "read " + endless + ": file too large"},
+      {WriteFile("big.yaml", oversized), "read " + PathOf("big.yaml") + ": file too large"},
       {WriteFile("c.ini", "[a]\nb=1\n"), "While parsing config: decoder not found for this format"},
       {WriteFile("c.hcl", "a = 1\n"), "While parsing config: decoder not found for this format"},
       {WriteFile("bad.yaml", "a: 1\nb: 2\nc: d: e\n"),
@@ -61,6 +64,154 @@ TEST_F(LoadConfigFileTest, FailuresReadAsTheFileSystemAndReaderReportThem) {
       EXPECT_EQ(loaded.error().message(), c.want);
     }
   }
+}
+
+TEST_F(LoadConfigFileTest, SpecialFilesReadWithoutWaiting) {
+  const std::string fifo = PathOf("pipe.yaml");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string null = PathOf("null.yaml");
+  ASSERT_EQ(::symlink("/dev/null", null.c_str()), 0);
+  for (const std::string& path : {fifo, null}) {
+    SCOPED_TRACE(path);
+    auto loaded = LoadConfigFile(path);
+    ASSERT_TRUE(loaded.has_value()) << loaded.error().message();
+    EXPECT_EQ(*loaded, Config{});
+  }
+}
+
+TEST_F(LoadConfigFileTest, NumbersBecomeExactTexts) {
+  struct Case {
+    const char* spelling;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"9223372036854775807", "9223372036854775807"},
+      {"-9223372036854775808", "-9223372036854775808"},
+      {"9223372036854775808", "9223372036854775808"},
+      {"-9223372036854775809", "-9223372036854775809"},
+      {"18446744073709551615", "18446744073709551615"},
+      {"12345678901234567890", "12345678901234567890"},
+      {"18446744073709551616", "18446744073709551616"},
+      {"123456789012345678901234567890", "123456789012345678901234567890"},
+      {"0.1", "0.1"},
+      {"4.2", "4.2"},
+      {"-2.5", "-2.5"},
+      {"1e23", "100000000000000000000000"},
+      {"1.5e-7", "0.00000015"},
+      {"-1E3", "-1000"},
+      {"12345678901234567.0", "12345678901234568"},
+  };
+  for (const Case& c : cases) {
+    const bool real = std::string_view(c.spelling).find_first_of(".eE") != std::string_view::npos;
+    const std::pair<std::string, std::string> files[] = {
+        {"n.yaml", std::string("tmp_dir: ") + c.spelling + "\n"},
+        {"n.json", std::string("{\"tmp_dir\": ") + c.spelling + "}"},
+        // TOML integers stop at 64 bits; its reals are checked.
+        {"n.toml", real ? std::string("tmp_dir = ") + c.spelling + "\n" : ""},
+    };
+    for (const auto& [name, content] : files) {
+      if (content.empty()) continue;
+      SCOPED_TRACE(name + ": " + c.spelling);
+      auto loaded = LoadConfigFile(WriteFile(name, content));
+      ASSERT_TRUE(loaded.has_value()) << loaded.error().message();
+      EXPECT_EQ(loaded->tmp_dir, c.want);
+    }
+  }
+}
+
+TEST_F(LoadConfigFileTest, ANulByteInAPathValueIsRefused) {
+  struct Case {
+    const char* content;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"tmp_dir: \"/srv/keep\\0-vexmar-tmp\"\n", "tmp_dir: contains a NUL byte"},
+      {"base_nfs_server:\n  mount_point: \"/mnt/a\\0b\"\n",
+       "base_nfs_server.mount_point: contains a NUL byte"},
+      {"base_nfs_server:\n  url: \"host\\0-o\"\n", "base_nfs_server.url: contains a NUL byte"},
+      {"base_nfs_server:\n  remote_dir: \"/d\\0\"\n",
+       "base_nfs_server.remote_dir: contains a NUL byte"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.content);
+    auto loaded = LoadConfigFile(WriteFile("c.yaml", c.content));
+    ASSERT_FALSE(loaded.has_value());
+    EXPECT_EQ(loaded.error().message(), c.want);
+  }
+  auto json = LoadConfigFile(WriteFile("c.json", R"({"tmp_dir": "/srv/keep\u0000x"})"));
+  ASSERT_FALSE(json.has_value());
+  EXPECT_EQ(json.error().message(), "tmp_dir: contains a NUL byte");
+  // Fields that reach no path may hold one.
+  auto image = LoadConfigFile(WriteFile("i.yaml", "base_image: \"a\\0b\"\n"));
+  ASSERT_TRUE(image.has_value()) << image.error().message();
+  EXPECT_EQ(image->base_image, std::string("a\0b", 3));
+}
+
+TEST_F(LoadConfigFileTest, LargeTreesFailWithinTheMemoryBound) {
+  std::string flow = "dirs: [";
+  for (int i = 0; i < 1500000; ++i) flow += "a,";
+  flow += "a]\n";
+  std::string json = "{\"dirs\": [";
+  for (int i = 0; i < 1500000; ++i) json += "0,";
+  json += "0]}";
+  std::string dotenv;
+  for (int i = 0; i < 800000; ++i) {
+    dotenv += 'k';
+    dotenv += std::to_string(i);
+    dotenv += "=v\n";
+  }
+  struct Case {
+    const char* name;
+    const std::string& content;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"flow.yaml", flow,
+       "While parsing config: yaml: document too large: its values take more than 32 MiB"},
+      {"big.json", json,
+       "While parsing config: json: document too large: its values take more than 32 MiB"},
+      {"big.env", dotenv,
+       "While parsing config: dotenv: document too large: its values take more than 32 MiB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto loaded = LoadConfigFile(WriteFile(c.name, c.content));
+    ASSERT_FALSE(loaded.has_value());
+    EXPECT_EQ(loaded.error().message(), c.want);
+  }
+}
+
+TEST_F(LoadConfigFileTest, ManyWrongValuesMakeAShortError) {
+  // A huge value is cut in its message.
+  auto list = LoadConfigFile(WriteFile("l.yaml", "tmp_dir: [" + std::string(100000, 'x') + "]\n"));
+  ASSERT_FALSE(list.has_value());
+  std::string want =
+      "decoding failed due to the following error(s):\n\n'tmp_dir' expected type 'string', "
+      "got unconvertible type 'slice', value: '[";
+  want.append(199, 'x');
+  want += "...'";
+  EXPECT_EQ(list.error().message(), want);
+  // A long list of lists where texts belong: the first faults, then a count of the rest.
+  std::string content = "dirs: [";
+  for (int i = 0; i < 1000; ++i) content += "[a],";
+  content += "[a]]\n";
+  auto loaded = LoadConfigFile(WriteFile("c.yaml", content));
+  ASSERT_FALSE(loaded.has_value());
+  const std::string& message = loaded.error().message();
+  EXPECT_NE(message.find("\n'dirs[99]' expected type 'string'"), std::string::npos);
+  EXPECT_EQ(message.find("'dirs[100]'"), std::string::npos);
+  EXPECT_TRUE(message.ends_with("'[a]'\n(901 more errors not listed)")) << message;
+}
+
+TEST_F(LoadConfigFileTest, DottedKeysNestAtMostAsDeepAsTheReaders) {
+  std::string key = "a";
+  for (int i = 0; i < 200000; ++i) key += ".a";
+  auto started = std::chrono::steady_clock::now();
+  auto loaded = LoadConfigFile(WriteFile("c.json", "{\"" + key + "\": 1}"));
+  ASSERT_FALSE(loaded.has_value());
+  EXPECT_EQ(loaded.error().message(),
+            "While parsing config: a dotted key nests deeper than 1000 levels");
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
 }
 
 TEST_F(LoadConfigFileTest, EachFormatFillsTheRecord) {

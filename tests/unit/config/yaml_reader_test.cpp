@@ -29,9 +29,11 @@ TEST(ResolvePlain, OnlyStrictWordsAndNumberFormsAreNotTexts) {
       {"1.2.3", Node(std::string("1.2.3"))}, {"0x", Node(std::string("0x"))},
       {"2001-12-14", Node(std::string("2001-12-14"))}, {"10.0.0.1", Node(std::string("10.0.0.1"))},
       {"host:50066", Node(std::string("host:50066"))},
-      // Past the integer range a decimal number is kept as the nearest real number;
-      // other bases are kept as text.
-      {"99999999999999999999", Node(1e20)},
+      // Past the int64 range a decimal integer keeps its exact digits, other bases up to 64
+      // bits; beyond those they are texts.
+      {"99999999999999999999", Node(BigInt{"99999999999999999999"})},
+      {"-000099999999999999999999", Node(BigInt{"-99999999999999999999"})},
+      {"0xFFFFFFFFFFFFFFFF", Node(BigInt{"18446744073709551615"})},
       {"0xFFFFFFFFFFFFFFFFFF", Node(std::string("0xFFFFFFFFFFFFFFFFFF"))},
       {"-9223372036854775808", Node(std::int64_t{INT64_MIN})},
   };
@@ -84,6 +86,22 @@ TEST(ParseYaml, HostileInputFailsFastAndBounded) {
     bomb += base::Sprintf("a%d: &a%d [*a%d, *a%d]\n", i, i, i - 1, i - 1);
   }
   EXPECT_EQ(parseError(bomb), "yaml: document contains excessive aliasing");
+}
+
+TEST(ParseYaml, TreeMemoryIsBoundedInBytes) {
+  const std::string tooLarge = "yaml: document too large: its values take more than 32 MiB";
+  // Few aliases of one large text: within any count bound, far past the byte bound.
+  std::string aliases = "a: &a " + std::string(1 << 20, 'x') + "\nb: [";
+  for (int i = 0; i < 40; ++i) aliases += "*a, ";
+  aliases += "*a]\n";
+  EXPECT_EQ(parseError(aliases), tooLarge);
+  // Many tiny values: a flow list of a million zeros.
+  std::string zeros = "a: [";
+  for (int i = 0; i < 1000000; ++i) zeros += "0,";
+  zeros += "0]\n";
+  EXPECT_EQ(parseError(zeros), tooLarge);
+  // Below the bound the same shapes load.
+  EXPECT_TRUE(ParseYaml("a: &a " + std::string(1 << 20, 'x') + "\nb: [*a, *a, *a]\n"));
 }
 
 TEST(ParseYaml, AliasesMergesAndDocuments) {

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <string>
@@ -45,7 +46,7 @@ TEST(YamlText, ChoosesTheFormThatReadsBackUnchanged) {
       {"a\tb", "\"a\\tb\""}, {"a\rb", "\"a\\rb\""}, {std::string("a\0b", 3), "\"a\\0b\""},
       {"\x01", "\"\\x01\""}, {"\x7f", "\"\\x7f\""}, {"\xc2\x85", "\"\\N\""},
       {"\xe2\x80\xa8", "\"\\L\""}, {"\xef\xbb\xbf" "a", "\"\\ufeffa\""},
-      {"bad \xff byte", "\"bad \\xff byte\""}, {"say \"hi\"\\", "say \"hi\"\\"},
+      {"bad \xff byte", "\"bad \\ufffd byte\""}, {"say \"hi\"\\", "say \"hi\"\\"},
       {"a\n\tb", "\"a\\n\\tb\""}, {"trailing \nbreak", "\"trailing \\nbreak\""},
       {"ends in blank\n ", "\"ends in blank\\n \""},
       // single quotes: syntax forbids plain
@@ -101,6 +102,37 @@ TEST(WriteYaml, WritesEveryFieldInOrder) {
             "AI:\n"
             "  enable: true\n"
             "  proxy: 192.0.2.10:50066\n");
+}
+
+TEST(WriteYaml, RefusesTextsThatAreNotUtf8AndKeepsReplacementCharacters) {
+  struct Case {
+    const char* field;
+    std::function<void(Config&)> set;
+  };
+  const Case cases[] = {
+      {"base_image", [](Config& c) { c.base_image = "Halvora-Server-4.2-\xff"; }},
+      {"dirs", [](Config& c) { c.dirs = {"/ok", "/bad\xc0\xaf"}; }},
+      {"base_nfs_server.mount_point", [](Config& c) { c.base_nfs_server.mount_point = "\xed\xa0\x80"; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    Config config = sampleConfig();
+    c.set(config);
+    auto written = WriteYaml(config);
+    ASSERT_FALSE(written.has_value());
+    EXPECT_EQ(written.error().message(), std::string("yaml: ") + c.field + ": text is not valid UTF-8");
+  }
+  // The name cleaned of such bytes is written and reads back as the same record.
+  Config config = sampleConfig();
+  config.base_image = "Halvora-Server-4.2-\uFFFD\uFFFDx";
+  auto written = WriteYaml(config);
+  ASSERT_TRUE(written.has_value()) << written.error().message();
+  EXPECT_NE(written->find("base_image: Halvora-Server-4.2-\uFFFD\uFFFDx\n"), std::string::npos);
+  auto settings = ParseConfigText(*written);
+  ASSERT_TRUE(settings.has_value()) << settings.error().message();
+  auto decoded = DecodeConfig(std::move(*settings));
+  ASSERT_TRUE(decoded.has_value()) << decoded.error().message();
+  EXPECT_EQ(*decoded, config);
 }
 
 // Texts built from pieces that stress quoting: YAML indicators, words of other kinds,

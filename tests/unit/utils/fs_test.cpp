@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,14 +61,39 @@ TEST_F(FsTest, ReadFile) {
   EXPECT_TRUE(IsNotExist(ReadFile("missing.txt").error()));
 }
 
-TEST_F(FsTest, ReadFileRefusesAFifoWithoutWaitingForAWriter) {
+TEST_F(FsTest, ReadFileReadsSpecialFilesWithoutWaiting) {
   ASSERT_EQ(::mkfifo("fifo", 0600), 0);
-  auto failed = ReadFile("fifo", 16);
-  ASSERT_FALSE(failed);
-  EXPECT_EQ(failed.error().message(), "read fifo: not a regular file");
-  auto device = ReadFile("/dev/zero", 16);
-  ASSERT_FALSE(device);
-  EXPECT_EQ(device.error().message(), "read /dev/zero: not a regular file");
+  ASSERT_EQ(::mkfifo("held", 0600), 0);
+  // A writer that keeps the FIFO open: reading must not wait for it to write or close.
+  int writer = ::open("held", O_RDWR | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  struct Case {
+    const char* path;
+    const char* text;   // the content, when reading succeeds
+    const char* error;  // else the error
+  };
+  for (const Case& c : {
+           Case{"fifo", "", nullptr},
+           Case{"/dev/null", "", nullptr},
+           Case{"/dev/zero", nullptr, "read /dev/zero: file too large"},
+           Case{"held", nullptr, "read held: resource temporarily unavailable"},
+       }) {
+    SCOPED_TRACE(c.path);
+    auto got = ReadFile(c.path, 1 << 20);
+    if (c.text != nullptr) {
+      ASSERT_TRUE(got) << got.error().message();
+      EXPECT_EQ(*got, c.text);
+    } else {
+      ASSERT_FALSE(got);
+      EXPECT_EQ(got.error().message(), c.error);
+    }
+  }
+  // Data without an end is not taken as the whole file either.
+  ASSERT_EQ(::write(writer, "abc", 3), 3);
+  auto partial = ReadFile("held", 16);
+  ASSERT_FALSE(partial);
+  EXPECT_EQ(partial.error().message(), "read held: resource temporarily unavailable");
+  ::close(writer);
 }
 
 TEST_F(FsTest, StatDoesNotExist) {
