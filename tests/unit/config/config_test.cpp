@@ -20,7 +20,7 @@ TEST_F(LoadConfigFileTest, FailuresReadAsTheFileSystemAndReaderReportThem) {
   const std::string directory = PathOf("conf.d.yaml");
   ::mkdir(directory.c_str(), 0700);
   const std::string endless = PathOf("zero.yaml");
-  ::symlink("/dev/zero", endless.c_str());
+  ASSERT_EQ(::symlink("/dev/zero", endless.c_str()), 0);
   std::string oversized(9u << 20, '#');
   struct Case {
     std::string path;
