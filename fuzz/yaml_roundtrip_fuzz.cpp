@@ -1,5 +1,5 @@
-// A configuration the writer emits must read back as the same record. Texts are valid UTF-8
-// only: the writer spells a stray byte as an escape that reads back as a different character.
+// A configuration the writer emits must read back as the same record; a record holding bytes
+// that are not UTF-8, which no YAML document can carry, must be refused by the writer.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "base/utf8.hpp"
 #include "config/config.hpp"
 #include "config/yaml_writer.hpp"
 
@@ -38,6 +40,10 @@ std::string text(FuzzedDataProvider& in) {
   std::size_t length = in.ConsumeIntegralInRange<std::size_t>(0, 24);
   for (std::size_t i = 0; i < length && in.remaining_bytes() > 0; ++i) {
     std::uint8_t pick = in.ConsumeIntegral<std::uint8_t>();
+    if (pick == 0xEF) {
+      out += static_cast<char>(in.ConsumeIntegral<std::uint8_t>());  // any byte, UTF-8 or not
+      continue;
+    }
     if (pick < 0xF0) {
       out += static_cast<char>(pick & 0x7F);
       continue;
@@ -79,12 +85,40 @@ vexmar::config::Config config(FuzzedDataProvider& in) {
   std::abort();
 }
 
+bool isUtf8(const std::string& text) {
+  for (std::size_t i = 0; i < text.size();) {
+    char32_t rune = 0;
+    std::size_t len = vexmar::base::DecodeUtf8(std::string_view(text).substr(i), rune);
+    if (len == 0) return false;
+    i += len;
+  }
+  return true;
+}
+
+bool allUtf8(const vexmar::config::Config& c) {
+  for (const auto* list : {&c.dir_white_list.regexs, &c.file_white_list.regexs, &c.dirs,
+                           &c.output_format}) {
+    for (const std::string& item : *list) {
+      if (!isUtf8(item)) return false;
+    }
+  }
+  for (const std::string* text : {&c.base_image, &c.base_nfs_server.url, &c.base_nfs_server.remote_dir,
+                                  &c.base_nfs_server.mount_point, &c.tmp_dir, &c.AI.proxy}) {
+    if (!isUtf8(*text)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider in(data, size);
   vexmar::config::Config original = config(in);
   vexmar::base::Result<std::string> yaml = vexmar::config::WriteYaml(original);
+  if (!allUtf8(original)) {
+    if (yaml) mismatch(*yaml, "writer accepted a text that is not UTF-8");
+    return 0;
+  }
   if (!yaml) mismatch("", "writer failed: " + yaml.error().message());
   auto settings = vexmar::config::ParseConfigText(*yaml);
   if (!settings) mismatch(*yaml, settings.error().message());
