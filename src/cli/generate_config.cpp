@@ -2,7 +2,6 @@
 
 #include "base/format.hpp"
 #include "cli/environment.hpp"
-#include "command/execute.hpp"
 #include "config/yaml_writer.hpp"
 #include "embeds/embeds.hpp"
 #include "logger/logger.hpp"
@@ -17,7 +16,7 @@ void writeAll(std::FILE* stream, std::string_view text) {
 
 }  // namespace
 
-command::Command generateConfigCmd{
+const command::Command generateConfigCmd{
     .use = "generate_config",
     .short_desc = "Generate a default configuration file in the current directory",
     .example = "vexmar generate_config > vexmar.yaml",
@@ -48,12 +47,10 @@ void GenerateConfig(std::string_view template_text, std::FILE* out, std::FILE* e
   writeAll(out, *yaml);
 }
 
-void generateConfigHandler(command::Command& /*cmd*/, const command::Words& /*words*/) {
-  GenerateConfig(embeds::TemplateConf, command::Out(), command::Err(),
+void generateConfigHandler(const command::Invocation& cmd, const command::Words& /*words*/) {
+  GenerateConfig(embeds::TemplateConf, cmd.Out(), cmd.Err(),
                  GenerateSteps{.adapt = [](config::Config& conf) { updateConf(conf); },
                                .write = config::WriteYaml});
 }
-
-void AttachGenerateConfigCmd(command::Command& root) { root.AddCommand(generateConfigCmd); }
 
 }  // namespace vexmar::cli

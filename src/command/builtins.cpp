@@ -2,9 +2,10 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "base/format.hpp"
-#include "command/execute.hpp"
+#include "command/invocation.hpp"
 #include "command/resolve.hpp"
 #include "command/scripts.hpp"
 #include "command/usage.hpp"
@@ -29,8 +30,8 @@ void appendBackquoted(std::string& out, std::string_view word) {
   out += '`';
 }
 
-void helpRun(Command& cmd, const Words& words) {
-  Resolution found = Resolve(cmd.Root(), words);
+void helpRun(const Invocation& cmd, const Words& words) {
+  Resolution found = cmd.Resolve(words);
   if (found.error) {
     std::string text = "Unknown help topic [";
     for (std::size_t i = 0; i < words.size(); ++i) {
@@ -38,18 +39,17 @@ void helpRun(Command& cmd, const Words& words) {
       appendBackquoted(text, words[i]);
     }
     text += "]\n";
-    text += UsageText(cmd.Root());
-    writeText(Err(), text);
+    text += UsageText(cmd.Root(), HelpSwitch::Omitted);
+    writeText(cmd.Err(), text);
     return;
   }
-  found.cmd->AddHelpFlag();
-  writeText(Out(), HelpText(*found.cmd));
+  writeText(cmd.Out(), HelpText(*found.cmd));
 }
 
-void scriptRun(Command& cmd, const Words& /*words*/) {
-  const Flag* bare = cmd.LookupFlag("no-descriptions");
-  Descriptions descriptions = bare != nullptr && bare->on ? Descriptions::Hidden : Descriptions::Shown;
-  writeText(Out(), CompletionScript(cmd.Name(), cmd.Root().Name(), descriptions));
+void scriptRun(const Invocation& cmd, const Words& /*words*/) {
+  Descriptions descriptions =
+      cmd.FlagOn("no-descriptions") ? Descriptions::Hidden : Descriptions::Shown;
+  writeText(cmd.Out(), CompletionScript(cmd.Selected().Name(), cmd.Root().Name(), descriptions));
 }
 
 // Whether a shell subcommand's use line mentions its flags.
@@ -73,8 +73,8 @@ Command shellCommand(std::string_view shell, std::string_view short_desc, std::s
 
 }  // namespace
 
-Command& HelpCommand() {
-  static Command help{
+Command HelpCommand() {
+  return Command{
       .use = "help [command]",
       .short_desc = "Help about any command",
       .long_desc = "Help provides help for any command in the application.\n"
@@ -83,11 +83,10 @@ Command& HelpCommand() {
       .expand_root_name = true,
       .is_help_command = true,
   };
-  return help;
 }
 
-Command& CompletionCommand() {
-  static Command bash = shellCommand(
+Command CompletionCommand() {
+  Command bash = shellCommand(
       "bash", "Generate the autocompletion script for bash",
       "Generate the autocompletion script for the bash shell.\n"
       "\n"
@@ -110,7 +109,7 @@ Command& CompletionCommand() {
       "\n"
       "You will need to start a new shell for this setup to take effect.\n",
       UseLineFlags::Omitted);
-  static Command zsh = shellCommand(
+  Command zsh = shellCommand(
       "zsh", "Generate the autocompletion script for zsh",
       "Generate the autocompletion script for the zsh shell.\n"
       "\n"
@@ -135,7 +134,7 @@ Command& CompletionCommand() {
       "\n"
       "You will need to start a new shell for this setup to take effect.\n",
       UseLineFlags::Shown);
-  static Command fish = shellCommand(
+  Command fish = shellCommand(
       "fish", "Generate the autocompletion script for fish",
       "Generate the autocompletion script for the fish shell.\n"
       "\n"
@@ -149,7 +148,7 @@ Command& CompletionCommand() {
       "\n"
       "You will need to start a new shell for this setup to take effect.\n",
       UseLineFlags::Shown);
-  static Command powershell = shellCommand(
+  Command powershell = shellCommand(
       "powershell", "Generate the autocompletion script for powershell",
       "Generate the autocompletion script for powershell.\n"
       "\n"
@@ -160,18 +159,15 @@ Command& CompletionCommand() {
       "To load completions for every new session, add the output of the above command\n"
       "to your powershell profile.\n",
       UseLineFlags::Shown);
-  static Command completion{
+  return Command{
       .use = "completion",
       .short_desc = "Generate the autocompletion script for the specified shell",
       .long_desc = "Generate the autocompletion script for %[1]s for the specified shell.\n"
                    "See each sub-command's help for details on how to use the generated script.\n",
       .no_args = true,
       .expand_root_name = true,
+      .children = {std::move(bash), std::move(zsh), std::move(fish), std::move(powershell)},
   };
-  if (completion.children.empty()) {
-    for (Command* shell : {&bash, &zsh, &fish, &powershell}) completion.AddCommand(*shell);
-  }
-  return completion;
 }
 
 }  // namespace vexmar::command

@@ -2,25 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include "command/invocation.hpp"
+
 namespace vexmar::command {
 namespace {
 
-void noop(Command&, const Words&) {}
+void noop(const Invocation&, const Words&) {}
 
-struct Tree {
-  Command root{.use = "app"};
-  Command check{.use = "check", .run = noop,
-                .flags = {Flag{.name = "config", .shorthand = 'c', .persistent = true}}};
-  Command complete{.use = "completion", .short_desc = "shells"};
-  Command bash{.use = "bash", .run = noop};
-  Command hidden{.use = "secret", .run = noop, .hidden = true};
-  Tree() {
-    root.AddCommand(check);
-    root.AddCommand(complete);
-    root.AddCommand(hidden);
-    complete.AddCommand(bash);
-  }
-};
+// The built-in commands come with every tree; "completion" here is the built-in one.
+const Command& root() {
+  static const Tree tree(Command{
+      .use = "app",
+      .children = {Command{.use = "check",
+                           .run = noop,
+                           .flags = {Flag{.name = "config", .shorthand = 'c',
+                                          .persistent = true}}},
+                   Command{.use = "secret", .run = noop, .hidden = true}}});
+  return tree.Root();
+}
 
 TEST(Resolve, SelectsCommandsAndLeavesTheOtherWords) {
   struct Case {
@@ -37,8 +36,8 @@ TEST(Resolve, SelectsCommandsAndLeavesTheOtherWords) {
                         Case{{"completion", "foo"}, "completion", {"foo"}},
                         Case{{"--", "check"}, "app", {"--", "check"}},
                         Case{{"check", "--config", "completion"}, "check", {"--config", "completion"}}}) {
-    Tree tree;
-    Resolution got = Resolve(tree.root, c.words);
+    SCOPED_TRACE(testing::PrintToString(c.words));
+    Resolution got = Resolve(root(), c.words);
     EXPECT_EQ(got.cmd->Name(), c.selected);
     EXPECT_EQ(got.rest, c.rest);
     EXPECT_FALSE(got.error) << got.error->message();
@@ -55,11 +54,11 @@ TEST(Resolve, UnknownWordAtTheRootFailsWithSuggestions) {
                         Case{{"CHECK"}, "unknown command \"CHECK\" for \"app\"\n\nDid you mean this?\n\tcheck\n"},
                         Case{{"secre"}, "unknown command \"secre\" for \"app\""},
                         Case{{"-c", "x", "foo"}, "unknown command \"foo\" for \"app\""}}) {
-    Tree tree;
-    Resolution got = Resolve(tree.root, c.words);
+    SCOPED_TRACE(testing::PrintToString(c.words));
+    Resolution got = Resolve(root(), c.words);
     ASSERT_TRUE(got.error);
     EXPECT_EQ(got.error->message(), c.error);
-    EXPECT_EQ(got.cmd, &tree.root);
+    EXPECT_EQ(got.cmd, &root());
   }
 }
 
