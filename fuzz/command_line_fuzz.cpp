@@ -30,8 +30,12 @@ vexmar::base::Result<void> failingRun(const Invocation& /*cmd*/, const Words& wo
 }
 
 Flag configFlag() {
-  return {.name = "config", .shorthand = 'c', .kind = FlagKind::Text,
-          .usage = "Path to config file", .persistent = true, .required = true};
+  return {.name = "config",
+          .shorthand = 'c',
+          .kind = FlagKind::Text,
+          .usage = "Path to config file",
+          .persistent = true,
+          .required = true};
 }
 
 // Built by the same function as the tool's own tree, so the built-in commands come with it.
@@ -41,19 +45,26 @@ const vexmar::command::Tree& tree() {
       .short_desc = "root",
       .pre_run = noHook,
       .post_run = noHook,
-      .flags = {{.name = "quiet", .shorthand = 'q', .kind = FlagKind::Switch, .usage = "quiet",
+      .flags = {{.name = "quiet",
+                 .shorthand = 'q',
+                 .kind = FlagKind::Switch,
+                 .usage = "quiet",
                  .persistent = true}},
       .children = {
           {.use = "check",
            .run_e = failingRun,
-           .flags = {configFlag(),
-                     {.name = "verbose", .shorthand = 'v', .kind = FlagKind::Switch,
-                      .usage = "more"}}},
+           .flags =
+               {configFlag(),
+                {.name = "verbose", .shorthand = 'v', .kind = FlagKind::Switch, .usage = "more"}}},
           {.use = "generate_config", .short_desc = "Generate", .run = noRun},
           {.use = "lsimg",
            .run_e = failingRun,
-           .flags = {configFlag(), {.name = "limit", .kind = FlagKind::Text, .usage = "how many",
-                                    .default_value = "10", .hidden = true}}},
+           .flags = {configFlag(),
+                     {.name = "limit",
+                      .kind = FlagKind::Text,
+                      .usage = "how many",
+                      .default_value = "10",
+                      .hidden = true}}},
           {.use = "version", .run = noRun, .no_args = true},
           {.use = "debug", .run = noRun, .hidden = true},
       }});

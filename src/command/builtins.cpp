@@ -55,8 +55,8 @@ void scriptRun(const Invocation& cmd, const Words& /*words*/) {
 // Whether a shell subcommand's use line mentions its flags.
 enum class UseLineFlags { Shown, Omitted };
 
-Command shellCommand(std::string_view shell, std::string_view short_desc, std::string_view long_desc,
-                     UseLineFlags use_line_flags) {
+Command shellCommand(std::string_view shell, std::string_view short_desc,
+                     std::string_view long_desc, UseLineFlags use_line_flags) {
   return Command{
       .use = shell,
       .short_desc = short_desc,

@@ -15,8 +15,8 @@ void addHelpSwitch(Command& cmd) {
     if (flag.name == "help") return;
   }
   char letter = cmd.LookupShorthand('h') == nullptr ? 'h' : 0;
-  cmd.flags.push_back({.name = "help", .shorthand = letter, .kind = FlagKind::Switch,
-                       .help_switch = true});
+  cmd.flags.push_back(
+      {.name = "help", .shorthand = letter, .kind = FlagKind::Switch, .help_switch = true});
 }
 
 // Links `cmd`'s children to it, sorts them for help and gives each command its help switch.

@@ -39,7 +39,8 @@ void addChildren(Answer& answer, const Command& cmd, std::string_view prefix) {
 }
 
 void addFlag(Answer& answer, const Command& cmd, const Flag& flag, std::string_view prefix) {
-  std::string help = flag.help_switch ? "help for " + std::string(cmd.Name()) : std::string(flag.usage);
+  std::string help =
+      flag.help_switch ? "help for " + std::string(cmd.Name()) : std::string(flag.usage);
   std::string long_form = "--" + std::string(flag.name);
   if (long_form.starts_with(prefix)) answer.Add(long_form, help);
   std::string short_form = {'-', flag.shorthand};

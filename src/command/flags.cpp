@@ -54,8 +54,8 @@ base::Result<void> parseLong(const Command& cmd, std::string_view word, WordIter
 }
 
 // One letter of a `-abc` group; returns how many letters of `letters` it used up.
-base::Result<std::size_t> parseShort(const Command& cmd, std::string_view letters,
-                                     WordIter& next, WordIter end, FlagValues& values) {
+base::Result<std::size_t> parseShort(const Command& cmd, std::string_view letters, WordIter& next,
+                                     WordIter end, FlagValues& values) {
   const Flag* flag = cmd.LookupShorthand(letters[0]);
   std::string quoted;
   if (flag == nullptr) {

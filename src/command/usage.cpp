@@ -35,8 +35,8 @@ void appendCommandList(std::string& out, const Command& cmd) {
 
 // Left part of a flag's table line: "  -c, --config string" or "      --name".
 std::string flagLeftPart(const Flag& flag) {
-  std::string left = flag.shorthand != 0 ? std::string("  -") + flag.shorthand + ", --"
-                                         : std::string("      --");
+  std::string left =
+      flag.shorthand != 0 ? std::string("  -") + flag.shorthand + ", --" : std::string("      --");
   left += flag.name;
   if (flag.kind == FlagKind::Text) left += " string";
   return left;
@@ -132,9 +132,7 @@ std::string FlagTable(const Command& cmd, HelpSwitch help) {
   return flagTable(cmd, localFlags(cmd, help));
 }
 
-std::string InheritedFlagTable(const Command& cmd) {
-  return flagTable(cmd, inheritedFlags(cmd));
-}
+std::string InheritedFlagTable(const Command& cmd) { return flagTable(cmd, inheritedFlags(cmd)); }
 
 std::string UsageText(const Command& cmd, HelpSwitch help) {
   std::string text = "Usage:";

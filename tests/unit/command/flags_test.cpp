@@ -8,11 +8,10 @@ namespace {
 const Tree& tree() {
   static const Tree built(Command{
       .use = "app",
-      .flags = {Flag{.name = "verbose", .shorthand = 'v', .kind = FlagKind::Switch,
-                     .persistent = true}},
-      .children = {Command{.use = "run",
-                           .flags = {Flag{.name = "config", .shorthand = 'c',
-                                          .persistent = true}}}}});
+      .flags = {Flag{
+          .name = "verbose", .shorthand = 'v', .kind = FlagKind::Switch, .persistent = true}},
+      .children = {Command{
+          .use = "run", .flags = {Flag{.name = "config", .shorthand = 'c', .persistent = true}}}}});
   return built;
 }
 
@@ -24,13 +23,13 @@ TEST(ParseFlags, TakesValuesInEveryForm) {
     std::string_view config;
     Words positional;
   };
-  for (const Case& c : {Case{{"--config=a.yaml"}, "a.yaml", {}}, Case{{"--config", "a.yaml"}, "a.yaml", {}},
-                        Case{{"-ca.yaml"}, "a.yaml", {}}, Case{{"-c=a.yaml"}, "a.yaml", {}},
-                        Case{{"-c", "-x"}, "-x", {}}, Case{{"-c", ""}, "", {}},
-                        Case{{"--config="}, "", {}}, Case{{"-c="}, "=", {}},
-                        Case{{"x", "-c", "a", "y", "-c", "b"}, "b", {"x", "y"}},
-                        Case{{"-vc", "a"}, "a", {}}, Case{{"-", "-c", "a"}, "a", {"-"}},
-                        Case{{"-c", "a", "--", "-c", "b"}, "a", {"-c", "b"}}}) {
+  for (const Case& c :
+       {Case{{"--config=a.yaml"}, "a.yaml", {}}, Case{{"--config", "a.yaml"}, "a.yaml", {}},
+        Case{{"-ca.yaml"}, "a.yaml", {}}, Case{{"-c=a.yaml"}, "a.yaml", {}},
+        Case{{"-c", "-x"}, "-x", {}}, Case{{"-c", ""}, "", {}}, Case{{"--config="}, "", {}},
+        Case{{"-c="}, "=", {}}, Case{{"x", "-c", "a", "y", "-c", "b"}, "b", {"x", "y"}},
+        Case{{"-vc", "a"}, "a", {}}, Case{{"-", "-c", "a"}, "a", {"-"}},
+        Case{{"-c", "a", "--", "-c", "b"}, "a", {"-c", "b"}}}) {
     SCOPED_TRACE(testing::PrintToString(c.words));
     FlagValues values;
     base::Result<Words> got = ParseFlags(child(), c.words, values);
@@ -47,19 +46,18 @@ TEST(ParseFlags, ReportsEachFailureInItsOwnWords) {
     Words words;
     const char* error;
   };
-  for (const Case& c : {Case{{"--conf", "x"}, "unknown flag: --conf"},
-                        Case{{"--nope=1"}, "unknown flag: --nope"},
-                        Case{{"-x"}, "unknown shorthand flag: 'x' in -x"},
-                        Case{{"-vxq"}, "unknown shorthand flag: 'x' in -xq"},
-                        Case{{"-\x01"}, "unknown shorthand flag: '\\x01' in -\x01"},
-                        Case{{"--config"}, "flag needs an argument: --config"},
-                        Case{{"-c"}, "flag needs an argument: 'c' in -c"},
-                        Case{{"-vc"}, "flag needs an argument: 'c' in -c"},
-                        Case{{"---config"}, "bad flag syntax: ---config"},
-                        Case{{"--=x"}, "bad flag syntax: --=x"},
-                        Case{{"--help=maybe"},
-                             "invalid argument \"maybe\" for \"-h, --help\" flag: "
-                             "strconv.ParseBool: parsing \"maybe\": invalid syntax"}}) {
+  for (const Case& c :
+       {Case{{"--conf", "x"}, "unknown flag: --conf"}, Case{{"--nope=1"}, "unknown flag: --nope"},
+        Case{{"-x"}, "unknown shorthand flag: 'x' in -x"},
+        Case{{"-vxq"}, "unknown shorthand flag: 'x' in -xq"},
+        Case{{"-\x01"}, "unknown shorthand flag: '\\x01' in -\x01"},
+        Case{{"--config"}, "flag needs an argument: --config"},
+        Case{{"-c"}, "flag needs an argument: 'c' in -c"},
+        Case{{"-vc"}, "flag needs an argument: 'c' in -c"},
+        Case{{"---config"}, "bad flag syntax: ---config"}, Case{{"--=x"}, "bad flag syntax: --=x"},
+        Case{{"--help=maybe"},
+             "invalid argument \"maybe\" for \"-h, --help\" flag: "
+             "strconv.ParseBool: parsing \"maybe\": invalid syntax"}}) {
     SCOPED_TRACE(c.error);
     FlagValues values;
     base::Result<Words> got = ParseFlags(child(), c.words, values);

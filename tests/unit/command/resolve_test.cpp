@@ -15,8 +15,7 @@ const Command& root() {
       .use = "app",
       .children = {Command{.use = "check",
                            .run = noop,
-                           .flags = {Flag{.name = "config", .shorthand = 'c',
-                                          .persistent = true}}},
+                           .flags = {Flag{.name = "config", .shorthand = 'c', .persistent = true}}},
                    Command{.use = "secret", .run = noop, .hidden = true}}});
   return tree.Root();
 }
@@ -27,15 +26,15 @@ TEST(Resolve, SelectsCommandsAndLeavesTheOtherWords) {
     const char* selected;
     Words rest;
   };
-  for (const Case& c : {Case{{}, "app", {}}, Case{{"check", "x"}, "check", {"x"}},
-                        Case{{"-c", "a.yaml", "check"}, "check", {"-c", "a.yaml"}},
-                        Case{{"--help", "check"}, "app", {"--help", "check"}},
-                        Case{{"-h", "check"}, "app", {"-h", "check"}},
-                        Case{{"--x=1", "check"}, "check", {"--x=1"}},
-                        Case{{"completion", "bash", "-c"}, "bash", {"-c"}},
-                        Case{{"completion", "foo"}, "completion", {"foo"}},
-                        Case{{"--", "check"}, "app", {"--", "check"}},
-                        Case{{"check", "--config", "completion"}, "check", {"--config", "completion"}}}) {
+  for (const Case& c :
+       {Case{{}, "app", {}}, Case{{"check", "x"}, "check", {"x"}},
+        Case{{"-c", "a.yaml", "check"}, "check", {"-c", "a.yaml"}},
+        Case{{"--help", "check"}, "app", {"--help", "check"}},
+        Case{{"-h", "check"}, "app", {"-h", "check"}}, Case{{"--x=1", "check"}, "check", {"--x=1"}},
+        Case{{"completion", "bash", "-c"}, "bash", {"-c"}},
+        Case{{"completion", "foo"}, "completion", {"foo"}},
+        Case{{"--", "check"}, "app", {"--", "check"}},
+        Case{{"check", "--config", "completion"}, "check", {"--config", "completion"}}}) {
     SCOPED_TRACE(testing::PrintToString(c.words));
     Resolution got = Resolve(root(), c.words);
     EXPECT_EQ(got.cmd->Name(), c.selected);
@@ -49,11 +48,13 @@ TEST(Resolve, UnknownWordAtTheRootFailsWithSuggestions) {
     Words words;
     const char* error;
   };
-  for (const Case& c : {Case{{"chek"}, "unknown command \"chek\" for \"app\"\n\nDid you mean this?\n\tcheck\n"},
-                        Case{{"c"}, "unknown command \"c\" for \"app\"\n\nDid you mean this?\n\tcheck\n\tcompletion\n"},
-                        Case{{"CHECK"}, "unknown command \"CHECK\" for \"app\"\n\nDid you mean this?\n\tcheck\n"},
-                        Case{{"secre"}, "unknown command \"secre\" for \"app\""},
-                        Case{{"-c", "x", "foo"}, "unknown command \"foo\" for \"app\""}}) {
+  for (const Case& c :
+       {Case{{"chek"}, "unknown command \"chek\" for \"app\"\n\nDid you mean this?\n\tcheck\n"},
+        Case{{"c"},
+             "unknown command \"c\" for \"app\"\n\nDid you mean this?\n\tcheck\n\tcompletion\n"},
+        Case{{"CHECK"}, "unknown command \"CHECK\" for \"app\"\n\nDid you mean this?\n\tcheck\n"},
+        Case{{"secre"}, "unknown command \"secre\" for \"app\""},
+        Case{{"-c", "x", "foo"}, "unknown command \"foo\" for \"app\""}}) {
     SCOPED_TRACE(testing::PrintToString(c.words));
     Resolution got = Resolve(root(), c.words);
     ASSERT_TRUE(got.error);
