@@ -50,6 +50,8 @@ TEST(Resolve, UnknownWordAtTheRootFailsWithSuggestions) {
   };
   for (const Case& c :
        {Case{{"chek"}, "unknown command \"chek\" for \"app\"\n\nDid you mean this?\n\tcheck\n"},
+        // Two edits away, and no prefix: the distance bound itself admits it.
+        Case{{"chk"}, "unknown command \"chk\" for \"app\"\n\nDid you mean this?\n\tcheck\n"},
         Case{{"c"},
              "unknown command \"c\" for \"app\"\n\nDid you mean this?\n\tcheck\n\tcompletion\n"},
         Case{{"CHECK"}, "unknown command \"CHECK\" for \"app\"\n\nDid you mean this?\n\tcheck\n"},

@@ -1,10 +1,13 @@
 #include "config/config.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <functional>
+#include <future>
 
 #include "support/scoped_env.hpp"
 #include "support/temp_dir_test.hpp"
@@ -18,8 +21,6 @@ TEST_F(LoadConfigFileTest, FailuresReadAsTheFileSystemAndReaderReportThem) {
   const std::string missing = PathOf("missing.yaml");
   const std::string directory = PathOf("conf.d.yaml");
   ::mkdir(directory.c_str(), 0700);
-  const std::string fifo = PathOf("pipe.yaml");
-  ::mkfifo(fifo.c_str(), 0600);
   struct Case {
     std::string path;
     std::string want;
@@ -33,7 +34,6 @@ TEST_F(LoadConfigFileTest, FailuresReadAsTheFileSystemAndReaderReportThem) {
       {PathOf("x.xml"), R"(Unsupported Config Type "xml")"},
       {missing, "open " + missing + ": no such file or directory"},
       {directory, "read " + directory + ": is a directory"},
-      {fifo, "read " + fifo + ": not a regular file"},
       {WriteFile("c.ini", "[a]\nb=1\n"), "While parsing config: decoder not found for this format"},
       {WriteFile("c.hcl", "a = 1\n"), "While parsing config: decoder not found for this format"},
       {WriteFile("bad.yaml", "a: 1\nb: 2\nc: d: e\n"),
@@ -50,10 +50,8 @@ TEST_F(LoadConfigFileTest, FailuresReadAsTheFileSystemAndReaderReportThem) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    auto started = std::chrono::steady_clock::now();
     auto loaded = LoadConfigFile(c.path);
     ASSERT_FALSE(loaded.has_value());
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
     if (c.want.empty()) {
       EXPECT_TRUE(loaded.error().message().starts_with("While parsing config: "))
           << loaded.error().message();
@@ -61,6 +59,22 @@ TEST_F(LoadConfigFileTest, FailuresReadAsTheFileSystemAndReaderReportThem) {
       EXPECT_EQ(loaded.error().message(), c.want);
     }
   }
+}
+
+TEST_F(LoadConfigFileTest, RefusesAFifoWithoutWaitingForAWriter) {
+  const std::string fifo = PathOf("pipe.yaml");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  auto pending = std::async(std::launch::async, [&] { return LoadConfigFile(fifo); });
+  if (pending.wait_for(std::chrono::seconds(10)) == std::future_status::timeout) {
+    ADD_FAILURE() << "loading a FIFO waits for a writer";
+    // Free the loader: a writer that comes and goes gives it end-of-file.
+    int fd = -1;
+    while (fd < 0) fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    ::close(fd);
+  }
+  auto loaded = pending.get();
+  ASSERT_FALSE(loaded.has_value());
+  EXPECT_EQ(loaded.error().message(), "read " + fifo + ": not a regular file");
 }
 
 TEST_F(LoadConfigFileTest, EachFormatFillsTheRecord) {
