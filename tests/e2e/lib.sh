@@ -167,6 +167,18 @@ run_vexmar() {
   printf '%s\n' "$status" >"$CASE_WORK/status"
 }
 
+# Like run_vexmar, but ends the run after `seconds` (TERM, then KILL); fails when it had to.
+run_vexmar_within() {
+  local seconds=$1 status=0
+  shift
+  [ -x "$VEXMAR_BIN" ] || fail "VEXMAR_BIN is not set to the vexmar executable"
+  LAST_RUN="vexmar $*"
+  timeout -k 5 "$seconds" "$VEXMAR_BIN" "$@" >"$CASE_WORK/stdout" 2>"$CASE_WORK/stderr" \
+    </dev/null || status=$?
+  printf '%s\n' "$status" >"$CASE_WORK/status"
+  [ "$status" -ne 124 ] && [ "$status" -ne 137 ]
+}
+
 expect_status() {
   local got
   got=$(cat "$CASE_WORK/status")
