@@ -2,7 +2,7 @@
 
 #include <cstdio>
 #include <string>
-#include <utility>
+#include <string_view>
 
 #include "base/format.hpp"
 #include "command/invocation.hpp"
@@ -12,6 +12,79 @@
 
 namespace vexmar::command {
 namespace {
+
+// Long descriptions of the built-in commands; "%[1]s" stands for the root's name.
+constexpr std::string_view kHelpHelp =
+    "Help provides help for any command in the application.\n"
+    "Simply type %[1]s help [path to command] for full details.";
+constexpr std::string_view kCompletionHelp =
+    "Generate the autocompletion script for %[1]s for the specified shell.\n"
+    "See each sub-command's help for details on how to use the generated script.\n";
+constexpr std::string_view kBashHelp =
+    "Generate the autocompletion script for the bash shell.\n"
+    "\n"
+    "This script depends on the 'bash-completion' package.\n"
+    "If it is not installed already, you can install it via your OS's package manager.\n"
+    "\n"
+    "To load completions in your current shell session:\n"
+    "\n"
+    "\tsource <(%[1]s completion bash)\n"
+    "\n"
+    "To load completions for every new session, execute once:\n"
+    "\n"
+    "#### Linux:\n"
+    "\n"
+    "\t%[1]s completion bash > /etc/bash_completion.d/%[1]s\n"
+    "\n"
+    "#### macOS:\n"
+    "\n"
+    "\t%[1]s completion bash > $(brew --prefix)/etc/bash_completion.d/%[1]s\n"
+    "\n"
+    "You will need to start a new shell for this setup to take effect.\n";
+constexpr std::string_view kZshHelp =
+    "Generate the autocompletion script for the zsh shell.\n"
+    "\n"
+    "If shell completion is not already enabled in your environment you will need\n"
+    "to enable it.  You can execute the following once:\n"
+    "\n"
+    "\techo \"autoload -U compinit; compinit\" >> ~/.zshrc\n"
+    "\n"
+    "To load completions in your current shell session:\n"
+    "\n"
+    "\tsource <(%[1]s completion zsh)\n"
+    "\n"
+    "To load completions for every new session, execute once:\n"
+    "\n"
+    "#### Linux:\n"
+    "\n"
+    "\t%[1]s completion zsh > \"${fpath[1]}/_%[1]s\"\n"
+    "\n"
+    "#### macOS:\n"
+    "\n"
+    "\t%[1]s completion zsh > $(brew --prefix)/share/zsh/site-functions/_%[1]s\n"
+    "\n"
+    "You will need to start a new shell for this setup to take effect.\n";
+constexpr std::string_view kFishHelp =
+    "Generate the autocompletion script for the fish shell.\n"
+    "\n"
+    "To load completions in your current shell session:\n"
+    "\n"
+    "\t%[1]s completion fish | source\n"
+    "\n"
+    "To load completions for every new session, execute once:\n"
+    "\n"
+    "\t%[1]s completion fish > ~/.config/fish/completions/%[1]s.fish\n"
+    "\n"
+    "You will need to start a new shell for this setup to take effect.\n";
+constexpr std::string_view kPowershellHelp =
+    "Generate the autocompletion script for powershell.\n"
+    "\n"
+    "To load completions in your current shell session:\n"
+    "\n"
+    "\t%[1]s completion powershell | Out-String | Invoke-Expression\n"
+    "\n"
+    "To load completions for every new session, add the output of the above command\n"
+    "to your powershell profile.\n";
 
 void writeText(std::FILE* stream, std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stream);
@@ -77,8 +150,7 @@ Command HelpCommand() {
   return Command{
       .use = "help [command]",
       .short_desc = "Help about any command",
-      .long_desc = "Help provides help for any command in the application.\n"
-                   "Simply type %[1]s help [path to command] for full details.",
+      .long_desc = kHelpHelp,
       .run = helpRun,
       .expand_root_name = true,
       .is_help_command = true,
@@ -86,87 +158,23 @@ Command HelpCommand() {
 }
 
 Command CompletionCommand() {
-  Command bash = shellCommand(
-      "bash", "Generate the autocompletion script for bash",
-      "Generate the autocompletion script for the bash shell.\n"
-      "\n"
-      "This script depends on the 'bash-completion' package.\n"
-      "If it is not installed already, you can install it via your OS's package manager.\n"
-      "\n"
-      "To load completions in your current shell session:\n"
-      "\n"
-      "\tsource <(%[1]s completion bash)\n"
-      "\n"
-      "To load completions for every new session, execute once:\n"
-      "\n"
-      "#### Linux:\n"
-      "\n"
-      "\t%[1]s completion bash > /etc/bash_completion.d/%[1]s\n"
-      "\n"
-      "#### macOS:\n"
-      "\n"
-      "\t%[1]s completion bash > $(brew --prefix)/etc/bash_completion.d/%[1]s\n"
-      "\n"
-      "You will need to start a new shell for this setup to take effect.\n",
-      UseLineFlags::Omitted);
-  Command zsh = shellCommand(
-      "zsh", "Generate the autocompletion script for zsh",
-      "Generate the autocompletion script for the zsh shell.\n"
-      "\n"
-      "If shell completion is not already enabled in your environment you will need\n"
-      "to enable it.  You can execute the following once:\n"
-      "\n"
-      "\techo \"autoload -U compinit; compinit\" >> ~/.zshrc\n"
-      "\n"
-      "To load completions in your current shell session:\n"
-      "\n"
-      "\tsource <(%[1]s completion zsh)\n"
-      "\n"
-      "To load completions for every new session, execute once:\n"
-      "\n"
-      "#### Linux:\n"
-      "\n"
-      "\t%[1]s completion zsh > \"${fpath[1]}/_%[1]s\"\n"
-      "\n"
-      "#### macOS:\n"
-      "\n"
-      "\t%[1]s completion zsh > $(brew --prefix)/share/zsh/site-functions/_%[1]s\n"
-      "\n"
-      "You will need to start a new shell for this setup to take effect.\n",
-      UseLineFlags::Shown);
-  Command fish = shellCommand(
-      "fish", "Generate the autocompletion script for fish",
-      "Generate the autocompletion script for the fish shell.\n"
-      "\n"
-      "To load completions in your current shell session:\n"
-      "\n"
-      "\t%[1]s completion fish | source\n"
-      "\n"
-      "To load completions for every new session, execute once:\n"
-      "\n"
-      "\t%[1]s completion fish > ~/.config/fish/completions/%[1]s.fish\n"
-      "\n"
-      "You will need to start a new shell for this setup to take effect.\n",
-      UseLineFlags::Shown);
-  Command powershell = shellCommand(
-      "powershell", "Generate the autocompletion script for powershell",
-      "Generate the autocompletion script for powershell.\n"
-      "\n"
-      "To load completions in your current shell session:\n"
-      "\n"
-      "\t%[1]s completion powershell | Out-String | Invoke-Expression\n"
-      "\n"
-      "To load completions for every new session, add the output of the above command\n"
-      "to your powershell profile.\n",
-      UseLineFlags::Shown);
   return Command{
       .use = "completion",
       .short_desc = "Generate the autocompletion script for the specified shell",
-      .long_desc = "Generate the autocompletion script for %[1]s for the specified shell.\n"
-                   "See each sub-command's help for details on how to use the generated script.\n",
+      .long_desc = kCompletionHelp,
       .no_args = true,
       .expand_root_name = true,
-      .children = {std::move(bash), std::move(zsh), std::move(fish), std::move(powershell)},
+      .children =
+          {
+              shellCommand("bash", "Generate the autocompletion script for bash", kBashHelp,
+                           UseLineFlags::Omitted),
+              shellCommand("zsh", "Generate the autocompletion script for zsh", kZshHelp,
+                           UseLineFlags::Shown),
+              shellCommand("fish", "Generate the autocompletion script for fish", kFishHelp,
+                           UseLineFlags::Shown),
+              shellCommand("powershell", "Generate the autocompletion script for powershell",
+                           kPowershellHelp, UseLineFlags::Shown),
+          },
   };
 }
 
