@@ -18,43 +18,57 @@ namespace {
 using vexmar::command::Command;
 using vexmar::command::Flag;
 using vexmar::command::FlagKind;
+using vexmar::command::Invocation;
 using vexmar::command::Words;
 
-void noHook(Command& /*cmd*/, const Words& /*words*/) {}
-void noRun(Command& /*cmd*/, const Words& /*words*/) {}
+void noHook(const Invocation& /*cmd*/, const Words& /*words*/) {}
+void noRun(const Invocation& /*cmd*/, const Words& /*words*/) {}
 // Fails on some words, so the error path of a handler is reached too.
-vexmar::base::Result<void> failingRun(Command& /*cmd*/, const Words& words) {
+vexmar::base::Result<void> failingRun(const Invocation& /*cmd*/, const Words& words) {
   if (!words.empty() && words[0].size() % 2 == 1) return vexmar::base::Errorf("bad %q", words[0]);
   return {};
 }
 
 Flag configFlag() {
-  return {.name = "config", .shorthand = 'c', .kind = FlagKind::Text,
-          .usage = "Path to config file", .persistent = true, .required = true};
+  return {.name = "config",
+          .shorthand = 'c',
+          .kind = FlagKind::Text,
+          .usage = "Path to config file",
+          .persistent = true,
+          .required = true};
 }
 
-Command& tree() {
-  static Command root{.use = "vexmar", .short_desc = "root", .pre_run = noHook,
-                      .post_run = noHook};
-  static Command check{.use = "check", .run_e = failingRun};
-  static Command generate{.use = "generate_config", .short_desc = "Generate", .run = noRun};
-  static Command lsimg{.use = "lsimg", .run_e = failingRun};
-  static Command version{.use = "version", .run = noRun, .no_args = true};
-  static Command hidden{.use = "debug", .run = noRun, .hidden = true};
-  static bool built = [] {
-    check.AddFlag(configFlag());
-    check.AddFlag({.name = "verbose", .shorthand = 'v', .kind = FlagKind::Switch,
-                   .usage = "more"});
-    lsimg.AddFlag(configFlag());
-    lsimg.AddFlag({.name = "limit", .kind = FlagKind::Text, .usage = "how many",
-                   .default_value = "10", .hidden = true});
-    root.AddFlag({.name = "quiet", .shorthand = 'q', .kind = FlagKind::Switch, .usage = "quiet",
-                  .persistent = true});
-    for (Command* child : {&check, &generate, &lsimg, &version, &hidden}) root.AddCommand(*child);
-    return true;
-  }();
-  static_cast<void>(built);
-  return root;
+// Built by the same function as the tool's own tree, so the built-in commands come with it.
+const vexmar::command::Tree& tree() {
+  static const vexmar::command::Tree built(Command{
+      .use = "vexmar",
+      .short_desc = "root",
+      .pre_run = noHook,
+      .post_run = noHook,
+      .flags = {{.name = "quiet",
+                 .shorthand = 'q',
+                 .kind = FlagKind::Switch,
+                 .usage = "quiet",
+                 .persistent = true}},
+      .children = {
+          {.use = "check",
+           .run_e = failingRun,
+           .flags =
+               {configFlag(),
+                {.name = "verbose", .shorthand = 'v', .kind = FlagKind::Switch, .usage = "more"}}},
+          {.use = "generate_config", .short_desc = "Generate", .run = noRun},
+          {.use = "lsimg",
+           .run_e = failingRun,
+           .flags = {configFlag(),
+                     {.name = "limit",
+                      .kind = FlagKind::Text,
+                      .usage = "how many",
+                      .default_value = "10",
+                      .hidden = true}}},
+          {.use = "version", .run = noRun, .no_args = true},
+          {.use = "debug", .run = noRun, .hidden = true},
+      }});
+  return built;
 }
 
 }  // namespace

@@ -25,7 +25,8 @@ std::string largeConfigText() {
     std::snprintf(line, sizeof line, "  - /srv/data/area-%06d/files/of/some/depth\n", i);
     text += line;
   }
-  text += "scan_recurve: true\nbase_image: img\nbase_nfs_server:\n  url: host\nAI:\n  enable: true\n";
+  text +=
+      "scan_recurve: true\nbase_image: img\nbase_nfs_server:\n  url: host\nAI:\n  enable: true\n";
   return text;
 }
 

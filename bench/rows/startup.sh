@@ -40,7 +40,7 @@ peak_kib() {
 for args in "version" "check -c x" "--help"; do
   # shellcheck disable=SC2086
   row "vexmar $args (vs static two-line program)" "$(hyperfine_ms "$VEXMAR_BIN" $args)" ms \
-    "$floor" "ratio 1.3"
+    "$floor" "ratio 1.2"
   # shellcheck disable=SC2086
   row "vexmar $args peak RSS" "$(python3 -c "print(round($(peak_kib "$VEXMAR_BIN" $args)/1024, 2))")" \
     MiB - "max 2"

@@ -11,8 +11,8 @@
 
 namespace vexmar::base {
 
-// An error: its full text, and optionally the error it wraps, an errno-style code and a
-// child's wait outcome, so callers can test what went wrong without parsing text.
+// An error: its full text, and optionally the error it wraps and a system error code, so
+// callers can test what went wrong without parsing text.
 class Error {
  public:
   // An error whose text is `message`, with no cause.

@@ -9,13 +9,15 @@
 
 namespace vexmar::cli {
 
-command::Command checkDiffCmd{
+const command::Command checkDiffCmd{
     .use = "check",
     .long_desc = "main logic",
     .run_e = checkDiffHandler,
+    .flags = {ConfigFlag()},
 };
 
-base::Result<void> checkDiffHandler(command::Command& /*cmd*/, const command::Words& /*words*/) {
+base::Result<void> checkDiffHandler(const command::Invocation& /*cmd*/,
+                                    const command::Words& /*words*/) {
   return {};
 }
 
@@ -31,11 +33,6 @@ void cleanup() {
     return;
   }
   logger::sugaredLogger->Infof("Cleaned up tmp dir: %s", tmp_dir);
-}
-
-void AttachCheckDiffCmd(command::Command& root) {
-  checkDiffCmd.AddFlag(ConfigFlag());
-  root.AddCommand(checkDiffCmd);
 }
 
 }  // namespace vexmar::cli

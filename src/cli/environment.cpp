@@ -65,6 +65,8 @@ void updateConf(config::Config& conf, const HostEnv& env) {
       server = vexmar_server_idc_ip;
       break;
     case Reach::None:
+      // Logged a second time on purpose: the probe reports that no server answered, this one
+      // that the configuration keeps the template's server; operators' log filters count both.
       logger::sugaredLogger->DPanic("无法识别当前环境");
       break;
   }

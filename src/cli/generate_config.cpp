@@ -2,7 +2,6 @@
 
 #include "base/format.hpp"
 #include "cli/environment.hpp"
-#include "command/execute.hpp"
 #include "config/yaml_writer.hpp"
 #include "embeds/embeds.hpp"
 #include "logger/logger.hpp"
@@ -18,7 +17,7 @@ void writeAll(std::FILE* stream, std::string_view text) {
 
 }  // namespace
 
-command::Command generateConfigCmd{
+const command::Command generateConfigCmd{
     .use = "generate_config",
     .short_desc = "Generate a default configuration file in the current directory",
     .example = "vexmar generate_config > vexmar.yaml",
@@ -49,13 +48,11 @@ base::Result<void> GenerateConfig(std::string_view template_text, std::FILE* out
   return utils::WriteOutput(out, *yaml);
 }
 
-base::Result<void> generateConfigHandler(command::Command& /*cmd*/,
+base::Result<void> generateConfigHandler(const command::Invocation& cmd,
                                          const command::Words& /*words*/) {
-  return GenerateConfig(embeds::TemplateConf, command::Out(), command::Err(),
+  return GenerateConfig(embeds::TemplateConf, cmd.Out(), cmd.Err(),
                  GenerateSteps{.adapt = [](config::Config& conf) { updateConf(conf); },
                                .write = config::WriteYaml});
 }
-
-void AttachGenerateConfigCmd(command::Command& root) { root.AddCommand(generateConfigCmd); }
 
 }  // namespace vexmar::cli

@@ -7,18 +7,16 @@
 
 #include "base/result.hpp"
 #include "command/command.hpp"
+#include "command/invocation.hpp"
 #include "config/config.hpp"
 
 namespace vexmar::cli {
 
 // `generate_config`: writes a configuration adapted to this host to standard output.
-extern command::Command generateConfigCmd;
+extern const command::Command generateConfigCmd;
 
 // Handler of `generate_config`; fails only when standard output cannot be written.
-base::Result<void> generateConfigHandler(command::Command& cmd, const command::Words& words);
-
-// Attaches `generate_config` to `root`.
-void AttachGenerateConfigCmd(command::Command& root);
+base::Result<void> generateConfigHandler(const command::Invocation& cmd, const command::Words& words);
 
 // The steps of generate_config that tests replace.
 struct GenerateSteps {

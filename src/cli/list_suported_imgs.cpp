@@ -12,7 +12,6 @@
 #include "cli/check_diff.hpp"
 #include "cli/terminal_text.hpp"
 #include "cli/root.hpp"
-#include "command/execute.hpp"
 #include "config/config.hpp"
 #include "utils/fs.hpp"
 #include "utils/interrupt.hpp"
@@ -53,13 +52,15 @@ base::Result<void> writeNames(std::FILE* out, const utils::DirNames& names) {
 
 }  // namespace
 
-command::Command listSuportedImgCmd{
+const command::Command listSuportedImgCmd{
     .use = "lsimg",
     .long_desc = "list supported images",
     .run_e = getSuportedImg,
+    .flags = {ConfigFlag()},
 };
 
-base::Result<void> getSuportedImg(command::Command& cmd, const command::Words& /*words*/) {
+base::Result<void> getSuportedImg(const command::Invocation& cmd,
+                                  const command::Words& /*words*/) {
   // Outlives both guards: an interrupt waits until the export is unmounted and tmp_dir removed,
   // then ends the process with the same signal before the error below is ever printed.
   utils::InterruptDeferral deferral;
@@ -87,12 +88,7 @@ base::Result<void> getSuportedImg(command::Command& cmd, const command::Words& /
   if (!held) return base::Errorf("读取目录失败: %w", held.error());
   if (utils::PendingInterrupt() != 0) return utils::InterruptedError();
   // A reader gone away is no failure; a full disk is, and so is a signal while we wait.
-  return writeNames(command::Out(), *listing);
-}
-
-void AttachListSuportedImgCmd(command::Command& root) {
-  listSuportedImgCmd.AddFlag(ConfigFlag());
-  root.AddCommand(listSuportedImgCmd);
+  return writeNames(cmd.Out(), *listing);
 }
 
 }  // namespace vexmar::cli

@@ -2,16 +2,14 @@
 
 #include "base/result.hpp"
 #include "command/command.hpp"
+#include "command/invocation.hpp"
 
 namespace vexmar::cli {
 
 // `lsimg`: lists the base images the configured image server offers.
-extern command::Command listSuportedImgCmd;
+extern const command::Command listSuportedImgCmd;
 
 // Handler of `lsimg`.
-base::Result<void> getSuportedImg(command::Command& cmd, const command::Words& words);
-
-// Gives `lsimg` its required --config flag and attaches it to `root`.
-void AttachListSuportedImgCmd(command::Command& root);
+base::Result<void> getSuportedImg(const command::Invocation& cmd, const command::Words& words);
 
 }  // namespace vexmar::cli

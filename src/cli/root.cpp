@@ -18,7 +18,7 @@
 namespace vexmar::cli {
 namespace {
 
-void rootPreRun(command::Command& /*cmd*/, const command::Words& /*words*/) {
+void rootPreRun(const command::Invocation& /*cmd*/, const command::Words& /*words*/) {
   logger::InitLogger();
   // Leave one processor to the rest of the host.
   int limit = std::max(1, base::AvailableProcessors() - 1);
@@ -26,13 +26,13 @@ void rootPreRun(command::Command& /*cmd*/, const command::Words& /*words*/) {
   logger::sugaredLogger->Infof("Set GOMAXPROCS to %d", limit);
 }
 
-void rootPostRun(command::Command& /*cmd*/, const command::Words& /*words*/) {
+void rootPostRun(const command::Invocation& /*cmd*/, const command::Words& /*words*/) {
   logger::CloseLogger();
 }
 
 }  // namespace
 
-command::Command rootCmd{
+const command::Command rootCmd{
     .use = "vexmar",
     .short_desc = "vexmar is a tool for analyzing user programs' intrusive modifications to the OS",
     .pre_run = rootPreRun,
@@ -48,20 +48,25 @@ command::Flag ConfigFlag() {
           .required = true};
 }
 
+const command::Tree& CommandTree() {
+  static const command::Tree tree([] {
+    command::Command root = rootCmd;
+    root.children = {checkDiffCmd, generateConfigCmd, listSuportedImgCmd, versionCmd};
+    return root;
+  }());
+  return tree;
+}
+
 void Init() {
-  if (!rootCmd.children.empty()) return;
   PrepareServerAddress();
-  AttachCheckDiffCmd(rootCmd);
-  AttachGenerateConfigCmd(rootCmd);
-  AttachListSuportedImgCmd(rootCmd);
-  AttachVersionCmd(rootCmd);
+  static_cast<void>(CommandTree());
 }
 
 void Start(int argc, char** argv) {
   base::Result<void> ran = base::Error("");
   try {
     command::Words args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    ran = command::Execute(rootCmd, args);
+    ran = command::Execute(CommandTree(), args);
   } catch (const std::bad_alloc&) {
     // Caught here, not left to terminate: unwinding runs every guard, so the export is unmounted
     // and the clean-up done before we report.

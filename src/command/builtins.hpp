@@ -4,13 +4,11 @@
 
 namespace vexmar::command {
 
-// The built-in `help` command, made on first use.
-Command& HelpCommand();
+// The built-in `help` command.
+Command HelpCommand();
 // The built-in `completion` command with its bash, zsh, fish and powershell subcommands.
-Command& CompletionCommand();
+Command CompletionCommand();
 // The hidden completion-request command `__complete` (alias `__completeNoDesc`).
-Command& CompleteRequestCommand();
-// Whether the request command answers with descriptions (it was called as `__complete`).
-void SetRequestDescriptions(bool shown);
+Command CompleteRequestCommand();
 
 }  // namespace vexmar::command

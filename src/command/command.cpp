@@ -3,11 +3,47 @@
 #include <algorithm>
 #include <utility>
 
-namespace vexmar::command {
+#include "command/builtins.hpp"
 
-std::string_view Command::Name() const {
-  return use.substr(0, use.find(' '));
+namespace vexmar::command {
+namespace {
+
+// The `--help`/`-h` switch, unless the command defines a `help` flag of its own; the short
+// form only when no flag in scope claims it.
+void addHelpSwitch(Command& cmd) {
+  for (const Flag& flag : cmd.flags) {
+    if (flag.name == "help") return;
+  }
+  char letter = cmd.LookupShorthand('h') == nullptr ? 'h' : 0;
+  cmd.flags.push_back(
+      {.name = "help", .shorthand = letter, .kind = FlagKind::Switch, .help_switch = true});
 }
+
+// Links `cmd`'s children to it, sorts them for help and gives each command its help switch.
+// Children are never added after this, so the links stay valid.
+void finish(Command& cmd) {
+  cmd.sorted_children.clear();
+  for (Command& child : cmd.children) {
+    child.parent = &cmd;
+    cmd.sorted_children.push_back(&child);
+  }
+  std::stable_sort(cmd.sorted_children.begin(), cmd.sorted_children.end(),
+                   [](const Command* a, const Command* b) { return a->Name() < b->Name(); });
+  addHelpSwitch(cmd);
+  for (Command& child : cmd.children) finish(child);
+}
+
+}  // namespace
+
+Tree::Tree(Command root) : root_(std::move(root)) {
+  root_.parent = nullptr;
+  root_.children.push_back(HelpCommand());
+  root_.children.push_back(CompleteRequestCommand());
+  root_.children.push_back(CompletionCommand());
+  finish(root_);
+}
+
+std::string_view Command::Name() const { return use.substr(0, use.find(' ')); }
 
 void Command::AppendPath(std::string& out) const {
   if (parent != nullptr) {
@@ -23,82 +59,34 @@ std::string Command::Path() const {
   return path;
 }
 
-Command& Command::Root() { return const_cast<Command&>(std::as_const(*this).Root()); }
-
 const Command& Command::Root() const {
   const Command* node = this;
   while (node->parent != nullptr) node = node->parent;
   return *node;
 }
 
-const std::vector<Command*>& Command::SortedChildren() {
-  if (!children_sorted) {
-    std::stable_sort(children.begin(), children.end(),
-                     [](const Command* a, const Command* b) { return a->Name() < b->Name(); });
-    children_sorted = true;
-  }
-  return children;
-}
-
-void Command::AddCommand(Command& child) {
-  child.parent = this;
-  children.push_back(&child);
-  children_sorted = false;
-}
-
-void Command::RemoveCommand(Command& child) {
-  auto it = std::find(children.begin(), children.end(), &child);
-  if (it == children.end()) return;
-  children.erase(it);
-  child.parent = nullptr;
-}
-
-Command* Command::FindChild(std::string_view word) const {
-  for (Command* child : children) {
-    if (child->Name() == word || (!child->alias.empty() && child->alias == word)) return child;
+const Command* Command::FindChild(std::string_view word, Request request) const {
+  for (const Command& child : children) {
+    if (child.is_request && request == Request::Unreachable) continue;
+    if (child.Name() == word || (!child.alias.empty() && child.alias == word)) return &child;
   }
   return nullptr;
-}
-
-Flag& Command::AddFlag(const Flag& flag) {
-  flags.push_back(flag);
-  return flags.back();
-}
-
-void Command::AddHelpFlag() {
-  for (const Flag& flag : flags) {
-    if (flag.name == "help") return;
-  }
-  // The short form only when no other flag of this command claims it.
-  char letter = LookupShorthand('h') == nullptr ? 'h' : 0;
-  AddFlag({.name = "help", .shorthand = letter, .kind = FlagKind::Switch, .help_switch = true});
-}
-
-Flag* Command::LookupFlag(std::string_view name) {
-  return const_cast<Flag*>(std::as_const(*this).LookupFlag(name));
 }
 
 const Flag* Command::LookupFlag(std::string_view name) const {
-  for (const Command* node = this; node != nullptr; node = node->parent) {
-    for (const Flag& flag : node->flags) {
-      if (flag.name == name && (node == this || flag.persistent)) return &flag;
-    }
-  }
-  return nullptr;
+  const Flag* found = nullptr;
+  ForEachFlagInScope([&](const Flag& flag, const Command&) {
+    if (found == nullptr && flag.name == name) found = &flag;
+  });
+  return found;
 }
 
-Flag* Command::LookupShorthand(char letter) {
-  for (Command* node = this; node != nullptr; node = node->parent) {
-    for (Flag& flag : node->flags) {
-      if (flag.shorthand == letter && (node == this || flag.persistent)) return &flag;
-    }
-  }
-  return nullptr;
-}
-
-std::string_view Command::FlagValue(std::string_view name) const {
-  const Flag* flag = LookupFlag(name);
-  return flag != nullptr ? flag->Value() : std::string_view{};
+const Flag* Command::LookupShorthand(char letter) const {
+  const Flag* found = nullptr;
+  ForEachFlagInScope([&](const Flag& flag, const Command&) {
+    if (found == nullptr && flag.shorthand == letter) found = &flag;
+  });
+  return found;
 }
 
 bool Command::IsAvailable() const {
@@ -108,25 +96,29 @@ bool Command::IsAvailable() const {
 
 bool Command::HasAvailableChildren() const {
   return std::any_of(children.begin(), children.end(),
-                     [](const Command* child) { return child->IsAvailable(); });
+                     [](const Command& child) { return child.IsAvailable(); });
 }
 
-bool Command::HasAvailableFlags() const {
-  for (const Command* node = this; node != nullptr; node = node->parent) {
-    for (const Flag& flag : node->flags) {
-      if (!flag.hidden && (node == this || flag.persistent)) return true;
-    }
-  }
-  return false;
+bool Command::HasAvailableFlags(HelpSwitch help) const {
+  bool any = false;
+  ForEachFlagInScope([&](const Flag& flag, const Command&) {
+    any = any || (!flag.hidden && (help == HelpSwitch::Shown || !flag.help_switch));
+  });
+  return any;
 }
 
-bool Command::HasAvailableLocalFlags() const {
-  return std::any_of(flags.begin(), flags.end(), [](const Flag& flag) { return !flag.hidden; });
+bool Command::HasAvailableLocalFlags(HelpSwitch help) const {
+  return std::any_of(flags.begin(), flags.end(), [help](const Flag& flag) {
+    return !flag.hidden && (help == HelpSwitch::Shown || !flag.help_switch);
+  });
 }
 
 std::size_t Command::MaxChildNameLength() const {
   std::size_t longest = 0;
-  for (const Command* child : children) longest = std::max(longest, child->Name().size());
+  for (const Command& child : children) {
+    // Only a run that selected the request command reaches it, and such a run lists nothing.
+    if (!child.is_request) longest = std::max(longest, child.Name().size());
+  }
   return longest;
 }
 

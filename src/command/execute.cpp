@@ -4,7 +4,6 @@
 #include <string>
 
 #include "base/format.hpp"
-#include "command/builtins.hpp"
 #include "command/flags.hpp"
 #include "command/resolve.hpp"
 #include "command/usage.hpp"
@@ -12,32 +11,19 @@
 namespace vexmar::command {
 namespace {
 
-Streams currentStreams;
-
 void writeText(std::FILE* stream, std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stream);
 }
 
 // Error line, the usage text and an empty line.
-base::Result<void> reportFailure(Command& cmd, const base::Error& error) {
+base::Result<void> reportFailure(const Invocation& run, const base::Error& error) {
   std::string text = "Error: ";
   text += error.message();
   text += '\n';
-  text += UsageText(cmd);
+  text += UsageText(run.Selected());
   text += '\n';
-  writeText(currentStreams.err, text);
+  writeText(run.Err(), text);
   return error;
-}
-
-// Clears what an earlier run over the same tree set, help switches included.
-void resetFlags(Command& cmd) {
-  std::erase_if(cmd.flags, [](const Flag& flag) { return flag.help_switch; });
-  for (Flag& flag : cmd.flags) {
-    flag.value = {};
-    flag.on = false;
-    flag.changed = false;
-  }
-  for (Command* child : cmd.children) resetFlags(*child);
 }
 
 Hook nearestHook(const Command& cmd, Hook Command::*which) {
@@ -48,16 +34,14 @@ Hook nearestHook(const Command& cmd, Hook Command::*which) {
 }
 
 // Names of required flags that did not occur, sorted, as one quoted list.
-std::string missingRequiredFlags(const Command& cmd) {
+std::string missingRequiredFlags(const Invocation& run) {
+  const Command& cmd = run.Selected();
   std::vector<std::string_view> missing;
-  for (const Command* node = &cmd; node != nullptr; node = node->parent) {
-    for (const Flag& flag : node->flags) {
-      if (flag.required && !flag.changed && (node == &cmd || flag.persistent) &&
-          cmd.LookupFlag(flag.name) == &flag) {
-        missing.push_back(flag.name);
-      }
+  cmd.ForEachFlagInScope([&](const Flag& flag, const Command&) {
+    if (flag.required && !run.values.Changed(flag) && cmd.LookupFlag(flag.name) == &flag) {
+      missing.push_back(flag.name);
     }
-  }
+  });
   std::sort(missing.begin(), missing.end());
   std::string joined;
   for (std::string_view name : missing) {
@@ -67,62 +51,46 @@ std::string missingRequiredFlags(const Command& cmd) {
   return joined;
 }
 
-base::Result<void> runSelected(Command& cmd, const Words& words) {
-  cmd.AddHelpFlag();
+base::Result<void> runSelected(Invocation& run, const Words& words) {
+  const Command& cmd = run.Selected();
   Words positional = words;
   if (!cmd.raw_words) {
-    base::Result<Words> parsed = ParseFlags(cmd, words);
-    if (!parsed) return reportFailure(cmd, parsed.error());
+    base::Result<Words> parsed = ParseFlags(cmd, words, run.values);
+    if (!parsed) return reportFailure(run, parsed.error());
     positional = std::move(*parsed);
   }
-  const Flag* help = cmd.LookupFlag("help");
-  if ((help != nullptr && help->on) || !cmd.HasHandler()) {
-    writeText(currentStreams.out, HelpText(cmd));
+  if (run.FlagOn("help") || !cmd.HasHandler()) {
+    writeText(run.Out(), HelpText(cmd));
     return {};
   }
   if (cmd.no_args && !positional.empty()) {
-    return reportFailure(cmd, base::Errorf("unknown command %q for %q", positional[0], cmd.Path()));
+    return reportFailure(run, base::Errorf("unknown command %q for %q", positional[0], cmd.Path()));
   }
-  if (Hook pre = nearestHook(cmd, &Command::pre_run)) pre(cmd, positional);
-  std::string missing = missingRequiredFlags(cmd);
+  if (Hook pre = nearestHook(cmd, &Command::pre_run)) pre(run, positional);
+  std::string missing = missingRequiredFlags(run);
   if (!missing.empty()) {
-    return reportFailure(cmd, base::Errorf("required flag(s) \"%s\" not set", missing));
+    return reportFailure(run, base::Errorf("required flag(s) \"%s\" not set", missing));
   }
   if (cmd.run_e != nullptr) {
-    base::Result<void> ran = cmd.run_e(cmd, positional);
-    if (!ran) return reportFailure(cmd, ran.error());
+    base::Result<void> ran = cmd.run_e(run, positional);
+    if (!ran) return reportFailure(run, ran.error());
   } else {
-    cmd.run(cmd, positional);
+    cmd.run(run, positional);
   }
-  if (Hook post = nearestHook(cmd, &Command::post_run)) post(cmd, positional);
+  if (Hook post = nearestHook(cmd, &Command::post_run)) post(run, positional);
   return {};
-}
-
-// Re-attaches `child` as the last child of `root`.
-void attachLast(Command& root, Command& child) {
-  root.RemoveCommand(child);
-  root.AddCommand(child);
 }
 
 }  // namespace
 
-std::FILE* Out() { return currentStreams.out; }
-std::FILE* Err() { return currentStreams.err; }
-
-base::Result<void> Execute(Command& root, const Words& args, Streams io) {
-  currentStreams = io;
-  Command& request = CompleteRequestCommand();
-  attachLast(root, HelpCommand());
-  attachLast(root, request);
-  attachLast(root, CompletionCommand());
-  resetFlags(root);
-
-  Resolution found = Resolve(root, args);
-  if (found.cmd == &request) {
+base::Result<void> Execute(const Tree& tree, const Words& args, Streams io) {
+  const Command& root = tree.Root();
+  Resolution found = Resolve(root, args, Command::Request::Reachable);
+  Invocation run{.selected = found.cmd, .io = io};
+  if (found.cmd->is_request) {
+    run.request = Command::Request::Reachable;
     std::size_t word = FirstCommandWord(root, args);
-    SetRequestDescriptions(args[word] != request.alias);
-  } else {
-    root.RemoveCommand(request);
+    run.descriptions = args[word] == found.cmd->alias ? Descriptions::Hidden : Descriptions::Shown;
   }
   if (found.error) {
     std::string text = "Error: ";
@@ -130,10 +98,10 @@ base::Result<void> Execute(Command& root, const Words& args, Streams io) {
     text += "\nRun '";
     found.cmd->AppendPath(text);
     text += " --help' for usage.\n";
-    writeText(currentStreams.err, text);
+    writeText(run.Err(), text);
     return *found.error;
   }
-  return runSelected(*found.cmd, found.rest);
+  return runSelected(run, found.rest);
 }
 
 }  // namespace vexmar::command

@@ -22,40 +22,41 @@ bool parseSwitch(std::string_view text, bool& on) {
   return false;
 }
 
-base::Result<void> setFlag(Flag& flag, std::string_view value) {
-  if (flag.kind == FlagKind::Text) {
-    flag.value = value;
-  } else if (!parseSwitch(value, flag.on)) {
+base::Result<void> setFlag(const Flag& flag, std::string_view value, FlagValues& values) {
+  bool on = false;
+  if (flag.kind == FlagKind::Switch && !parseSwitch(value, on)) {
     std::string name;
     if (flag.shorthand != 0) name = std::string("-") + flag.shorthand + ", ";
     name += "--";
     name += flag.name;
-    return base::Errorf("invalid argument %q for %q flag: strconv.ParseBool: parsing %q: invalid syntax",
-                        value, name, value);
+    return base::Errorf(
+        "invalid argument %q for %q flag: strconv.ParseBool: parsing %q: invalid syntax", value,
+        name, value);
   }
-  flag.changed = true;
+  values.Set(flag, flag.kind == FlagKind::Text ? value : std::string_view{}, on);
   return {};
 }
 
 // `--name`, `--name=value` or `--name value`; `next` advances past a value taken from it.
-base::Result<void> parseLong(Command& cmd, std::string_view word, WordIter& next, WordIter end) {
+base::Result<void> parseLong(const Command& cmd, std::string_view word, WordIter& next,
+                             WordIter end, FlagValues& values) {
   std::string_view name = word.substr(2);
   if (name.empty() || name[0] == '-' || name[0] == '=') {
     return base::Errorf("bad flag syntax: %s", word);
   }
   std::size_t equals = name.find('=');
-  Flag* flag = cmd.LookupFlag(name.substr(0, equals));
+  const Flag* flag = cmd.LookupFlag(name.substr(0, equals));
   if (flag == nullptr) return base::Errorf("unknown flag: --%s", name.substr(0, equals));
-  if (equals != std::string_view::npos) return setFlag(*flag, name.substr(equals + 1));
-  if (flag->kind == FlagKind::Switch) return setFlag(*flag, "true");
+  if (equals != std::string_view::npos) return setFlag(*flag, name.substr(equals + 1), values);
+  if (flag->kind == FlagKind::Switch) return setFlag(*flag, "true", values);
   if (next == end) return base::Errorf("flag needs an argument: %s", word);
-  return setFlag(*flag, *next++);
+  return setFlag(*flag, *next++, values);
 }
 
 // One letter of a `-abc` group; returns how many letters of `letters` it used up.
-base::Result<std::size_t> parseShort(Command& cmd, std::string_view letters, WordIter& next,
-                                     WordIter end) {
-  Flag* flag = cmd.LookupShorthand(letters[0]);
+base::Result<std::size_t> parseShort(const Command& cmd, std::string_view letters, WordIter& next,
+                                     WordIter end, FlagValues& values) {
+  const Flag* flag = cmd.LookupShorthand(letters[0]);
   std::string quoted;
   if (flag == nullptr) {
     AppendQuotedChar(quoted, static_cast<unsigned char>(letters[0]));
@@ -64,14 +65,14 @@ base::Result<std::size_t> parseShort(Command& cmd, std::string_view letters, Wor
   base::Result<void> set;
   std::size_t used = letters.size();
   if (letters.size() > 2 && letters[1] == '=') {
-    set = setFlag(*flag, letters.substr(2));
+    set = setFlag(*flag, letters.substr(2), values);
   } else if (flag->kind == FlagKind::Switch) {
-    set = setFlag(*flag, "true");
+    set = setFlag(*flag, "true", values);
     used = 1;
   } else if (letters.size() > 1) {
-    set = setFlag(*flag, letters.substr(1));
+    set = setFlag(*flag, letters.substr(1), values);
   } else if (next != end) {
-    set = setFlag(*flag, *next++);
+    set = setFlag(*flag, *next++, values);
   } else {
     AppendQuotedChar(quoted, static_cast<unsigned char>(letters[0]));
     return base::Errorf("flag needs an argument: %s in -%s", quoted, letters);
@@ -82,7 +83,7 @@ base::Result<std::size_t> parseShort(Command& cmd, std::string_view letters, Wor
 
 }  // namespace
 
-base::Result<Words> ParseFlags(Command& cmd, const Words& words) {
+base::Result<Words> ParseFlags(const Command& cmd, const Words& words, FlagValues& values) {
   Words positional;
   for (WordIter it = words.begin(); it != words.end();) {
     std::string_view word = *it++;
@@ -92,11 +93,11 @@ base::Result<Words> ParseFlags(Command& cmd, const Words& words) {
       positional.insert(positional.end(), it, words.end());
       break;
     } else if (word[1] == '-') {
-      base::Result<void> parsed = parseLong(cmd, word, it, words.end());
+      base::Result<void> parsed = parseLong(cmd, word, it, words.end(), values);
       if (!parsed) return parsed.error();
     } else {
       for (std::string_view letters = word.substr(1); !letters.empty();) {
-        base::Result<std::size_t> used = parseShort(cmd, letters, it, words.end());
+        base::Result<std::size_t> used = parseShort(cmd, letters, it, words.end(), values);
         if (!used) return used.error();
         letters.remove_prefix(*used);
       }

@@ -7,25 +7,20 @@ namespace vexmar::command {
 namespace {
 
 // A dashed word without "=" that would take the next word as its value: `--name` or `-x` for
-// anything but a known switch. Unknown flags are assumed to take one.
+// anything but a known switch. Unknown flags are assumed to take one. Words are resolved before
+// any are parsed, when no command has been given its help switch yet: `--help` still takes the
+// next word, so `vexmar --help check` shows the root's help.
 bool takesNextWord(const Command& cmd, std::string_view word) {
   if (word.find('=') != std::string_view::npos) return false;
   const Flag* flag = nullptr;
   if (word.starts_with("--")) {
     flag = cmd.LookupFlag(word.substr(2));
   } else if (word.size() == 2) {
-    for (const Command* node = &cmd; node != nullptr && flag == nullptr; node = node->parent) {
-      for (const Flag& candidate : node->flags) {
-        if (candidate.shorthand == word[1] && (node == &cmd || candidate.persistent)) {
-          flag = &candidate;
-          break;
-        }
-      }
-    }
+    flag = cmd.LookupShorthand(word[1]);
   } else {
     return false;
   }
-  return flag == nullptr || flag->kind != FlagKind::Switch;
+  return flag == nullptr || flag->help_switch || flag->kind != FlagKind::Switch;
 }
 
 }  // namespace
@@ -40,12 +35,12 @@ std::size_t FirstCommandWord(const Command& cmd, const Words& words) {
   return words.size();
 }
 
-Resolution Resolve(Command& root, Words words) {
-  Command* current = &root;
+Resolution Resolve(const Command& root, Words words, Command::Request request) {
+  const Command* current = &root;
   for (;;) {
     std::size_t index = FirstCommandWord(*current, words);
     if (index == words.size()) break;
-    Command* child = current->FindChild(words[index]);
+    const Command* child = current->FindChild(words[index], request);
     if (child == nullptr) break;
     words.erase(words.begin() + static_cast<std::ptrdiff_t>(index));
     current = child;

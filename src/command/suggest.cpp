@@ -22,15 +22,15 @@ std::string lowered(std::string_view text) {
 std::string SuggestionsText(const Command& cmd, std::string_view word) {
   std::string typed = lowered(word);
   std::string text;
-  for (const Command* child : cmd.children) {
-    if (!child->IsAvailable()) continue;
-    std::string name = lowered(child->Name());
+  for (const Command& child : cmd.children) {
+    if (!child.IsAvailable()) continue;
+    std::string name = lowered(child.Name());
     if (base::EditDistance(typed, name) > kMaxSuggestionDistance && !name.starts_with(typed)) {
       continue;
     }
     if (text.empty()) text = "\n\nDid you mean this?\n";
     text += '\t';
-    text += child->Name();
+    text += child.Name();
     text += '\n';
   }
   return text;

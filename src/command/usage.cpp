@@ -21,10 +21,10 @@ void appendPadded(std::string& out, std::string_view text, std::size_t width) {
   if (text.size() < width) out.append(width - text.size(), ' ');
 }
 
-void appendCommandList(std::string& out, Command& cmd) {
+void appendCommandList(std::string& out, const Command& cmd) {
   std::size_t width = std::max(kMinNamePadding, cmd.MaxChildNameLength());
   out += "\n\nAvailable Commands:";
-  for (const Command* child : cmd.SortedChildren()) {
+  for (const Command* child : cmd.sorted_children) {
     if (!child->IsAvailable() && !child->is_help_command) continue;
     out += "\n  ";
     appendPadded(out, child->Name(), width);
@@ -35,8 +35,8 @@ void appendCommandList(std::string& out, Command& cmd) {
 
 // Left part of a flag's table line: "  -c, --config string" or "      --name".
 std::string flagLeftPart(const Flag& flag) {
-  std::string left = flag.shorthand != 0 ? std::string("  -") + flag.shorthand + ", --"
-                                         : std::string("      --");
+  std::string left =
+      flag.shorthand != 0 ? std::string("  -") + flag.shorthand + ", --" : std::string("      --");
   left += flag.name;
   if (flag.kind == FlagKind::Text) left += " string";
   return left;
@@ -56,10 +56,10 @@ void appendFlagUsage(std::string& out, const Command& cmd, const Flag& flag) {
   }
 }
 
-std::vector<const Flag*> localFlags(const Command& cmd) {
+std::vector<const Flag*> localFlags(const Command& cmd, HelpSwitch help) {
   std::vector<const Flag*> shown;
   for (const Flag& flag : cmd.flags) {
-    if (!flag.hidden) shown.push_back(&flag);
+    if (!flag.hidden && (help == HelpSwitch::Shown || !flag.help_switch)) shown.push_back(&flag);
   }
   return shown;
 }
@@ -67,13 +67,11 @@ std::vector<const Flag*> localFlags(const Command& cmd) {
 // Ancestors' persistent flags that no nearer command redefines.
 std::vector<const Flag*> inheritedFlags(const Command& cmd) {
   std::vector<const Flag*> shown;
-  for (const Command* node = cmd.parent; node != nullptr; node = node->parent) {
-    for (const Flag& flag : node->flags) {
-      if (flag.persistent && !flag.hidden && cmd.LookupFlag(flag.name) == &flag) {
-        shown.push_back(&flag);
-      }
+  cmd.ForEachFlagInScope([&](const Flag& flag, const Command& owner) {
+    if (&owner != &cmd && !flag.hidden && cmd.LookupFlag(flag.name) == &flag) {
+      shown.push_back(&flag);
     }
-  }
+  });
   return shown;
 }
 
@@ -116,31 +114,32 @@ std::string Describe(const Command& cmd, std::string_view text) {
   return out;
 }
 
-std::string UseLine(const Command& cmd) {
+std::string UseLine(const Command& cmd, HelpSwitch help) {
   std::string line;
   if (cmd.parent != nullptr) {
     cmd.parent->AppendPath(line);
     line += ' ';
   }
   line += cmd.use;
-  if (!cmd.no_flags_in_use_line && cmd.HasAvailableFlags() &&
+  if (!cmd.no_flags_in_use_line && cmd.HasAvailableFlags(help) &&
       line.find("[flags]") == std::string::npos) {
     line += " [flags]";
   }
   return line;
 }
 
-std::string FlagTable(const Command& cmd) { return flagTable(cmd, localFlags(cmd)); }
-
-std::string InheritedFlagTable(const Command& cmd) {
-  return flagTable(cmd, inheritedFlags(cmd));
+std::string FlagTable(const Command& cmd, HelpSwitch help) {
+  return flagTable(cmd, localFlags(cmd, help));
 }
-std::string UsageText(Command& cmd) {
+
+std::string InheritedFlagTable(const Command& cmd) { return flagTable(cmd, inheritedFlags(cmd)); }
+
+std::string UsageText(const Command& cmd, HelpSwitch help) {
   std::string text = "Usage:";
   bool listsChildren = cmd.HasAvailableChildren();
   if (cmd.HasHandler()) {
     text += "\n  ";
-    text += UseLine(cmd);
+    text += UseLine(cmd, help);
   }
   if (listsChildren) {
     text += "\n  ";
@@ -152,9 +151,9 @@ std::string UsageText(Command& cmd) {
     text += cmd.example;
   }
   if (listsChildren) appendCommandList(text, cmd);
-  if (cmd.HasAvailableLocalFlags()) {
+  if (cmd.HasAvailableLocalFlags(help)) {
     text += "\n\nFlags:\n";
-    text += trimRight(FlagTable(cmd));
+    text += trimRight(FlagTable(cmd, help));
   }
   std::string inherited = InheritedFlagTable(cmd);
   if (!inherited.empty()) {
@@ -170,7 +169,7 @@ std::string UsageText(Command& cmd) {
   return text;
 }
 
-std::string HelpText(Command& cmd) {
+std::string HelpText(const Command& cmd) {
   std::string_view description = cmd.long_desc.empty() ? cmd.short_desc : cmd.long_desc;
   std::string text = Describe(cmd, description);
   text.resize(trimRight(text).size());

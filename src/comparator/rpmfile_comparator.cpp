@@ -2,10 +2,10 @@
 
 namespace vexmar::comparator {
 
-std::optional<std::counting_semaphore<3>> downloadSem;
+std::optional<std::counting_semaphore<kDownloadSlots>> downloadSem;
 
 void InitDownloadSem() {
-  if (!downloadSem) downloadSem.emplace(3);
+  if (!downloadSem) downloadSem.emplace(kDownloadSlots);
 }
 
 }  // namespace vexmar::comparator

@@ -19,6 +19,9 @@ namespace {
 constexpr char kStrTag[] = "tag:yaml.org,2002:str";
 // Mappings larger than this get a hash index for the duplicate-key check.
 constexpr std::size_t kLinearKeyScan = 16;
+// Nodes that aliases may copy in all: this many, plus so many per node the text itself holds.
+constexpr std::size_t kAliasBudget = 10000;
+constexpr std::size_t kAliasBudgetPerNode = 4;
 
 struct Anchored {
   Node node;
@@ -157,7 +160,7 @@ base::Result<void> TreeBuilder::onAlias(const yaml_event_t& event, int line) {
   }
   // Each alias copies its tree; a budget tied to the input's own size stops alias bombs.
   expanded_ += found->second.size;
-  if (expanded_ > 10000 + 4 * parsed_) {
+  if (expanded_ > kAliasBudget + kAliasBudgetPerNode * parsed_) {
     return base::Error("yaml: document contains excessive aliasing");
   }
   if (!stack_.empty() && stack_.back().node.IsMap() && !stack_.back().has_key) {

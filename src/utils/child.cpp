@@ -147,8 +147,16 @@ bool Child::ReadLine(std::string& line) {
 void Child::ReadToEnd(std::string& out) {
   while (output_ && !eof_) {
     // After the child's end a process it left behind may hold the pipe: not worth waiting for
-    // once we have to unwind.
-    if (base::PendingInterrupt() != 0 && (status_ || wait_error_)) break;
+    // once we have to unwind. What the child itself wrote is already there: take it.
+    if (base::PendingInterrupt() != 0 && (status_ || wait_error_)) {
+      while (!eof_ && base::WaitFd(output_.get(), POLLIN, 0) == base::Readiness::Ready &&
+             readChunk()) {
+      }
+      out.append(buffer_, start_, std::string::npos);
+      buffer_.clear();
+      start_ = 0;
+      break;
+    }
     if (superviseOnce(output_.get()) && !readChunk()) break;
     out.append(buffer_, start_, std::string::npos);
     buffer_.clear();

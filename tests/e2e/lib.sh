@@ -1,7 +1,9 @@
-# Shared set-up of the end-to-end cases. A case starts with
+# The one prelude of every end-to-end case. A case starts with
 #   source "$(dirname "$0")/../lib.sh"
 #   sandbox_enter "$@"     # only when it touches mounts, /etc or the network
-# and then uses the helpers below. Exit status 125 means "skipped".
+# and then uses the helpers below. Exit status 125 means "skipped". Every failure is reported
+# as "FAIL: <case>: <what>" (with the last vexmar run when there was one); the case's work
+# directory is removed unless the case failed.
 set -euo pipefail
 set -E
 
@@ -24,7 +26,7 @@ skip() {
 }
 
 fail() {
-  echo "FAIL: $CASE_NAME: $*" >&2
+  echo "FAIL: $CASE_NAME: ${LAST_RUN:+$LAST_RUN: }$*" >&2
   exit 1
 }
 
@@ -159,9 +161,22 @@ make_export() {
 # Runs $VEXMAR_BIN with the given arguments; stdout, stderr and the status go to files.
 run_vexmar() {
   [ -x "$VEXMAR_BIN" ] || fail "VEXMAR_BIN is not set to the vexmar executable"
+  LAST_RUN="vexmar $*"
   local status=0
   "$VEXMAR_BIN" "$@" >"$CASE_WORK/stdout" 2>"$CASE_WORK/stderr" </dev/null || status=$?
   printf '%s\n' "$status" >"$CASE_WORK/status"
+}
+
+# Like run_vexmar, but ends the run after `seconds` (TERM, then KILL); fails when it had to.
+run_vexmar_within() {
+  local seconds=$1 status=0
+  shift
+  [ -x "$VEXMAR_BIN" ] || fail "VEXMAR_BIN is not set to the vexmar executable"
+  LAST_RUN="vexmar $*"
+  timeout -k 5 "$seconds" "$VEXMAR_BIN" "$@" >"$CASE_WORK/stdout" 2>"$CASE_WORK/stderr" \
+    </dev/null || status=$?
+  printf '%s\n' "$status" >"$CASE_WORK/status"
+  [ "$status" -ne 124 ] && [ "$status" -ne 137 ]
 }
 
 expect_status() {
@@ -216,6 +231,14 @@ expect_stderr_eq() {
   normalized_stderr >"$CASE_WORK/stderr.normalized" || fail "stderr holds a broken log line"
   expect_file_eq "$CASE_WORK/stderr.normalized" "$1" stderr
 }
+
+# The record of the root's pre-run hook, as expect_stderr_eq normalises it.
+hook_log() {
+  local limit=$(($(nproc) - 1))
+  ((limit >= 1)) || limit=1
+  printf '{"level":"info","ts":TS,"caller":"CALLER","msg":"Set GOMAXPROCS to %d"}' "$limit"
+}
+HOOK_LOG=$(hook_log)
 
 # Succeeds when a log line on stderr has the given level and message.
 expect_log() {

@@ -18,16 +18,16 @@ using command::Flag;
 bool isListed(const Command& cmd) { return cmd.IsAvailable() || cmd.is_help_command; }
 
 // Every listed command below `cmd`, depth first, children sorted by name.
-void collect(Command& cmd, std::vector<Command*>& out) {
-  for (Command* child : cmd.SortedChildren()) {
+void collect(const Command& cmd, std::vector<const Command*>& out) {
+  for (const Command* child : cmd.sorted_children) {
     if (!isListed(*child)) continue;
     out.push_back(child);
     collect(*child, out);
   }
 }
 
-std::vector<Command*> listedCommands(Command& root) {
-  std::vector<Command*> all;
+std::vector<const Command*> listedCommands(const Command& root) {
+  std::vector<const Command*> all;
   collect(root, all);
   return all;
 }
@@ -92,7 +92,7 @@ std::string packagedSetUp(const Command& cmd, const InstalledFiles& files) {
   return CompletionSetUp(cmd.Name(), files);
 }
 
-void appendCommand(std::string& out, Command& cmd, const InstalledFiles& files) {
+void appendCommand(std::string& out, const Command& cmd, const InstalledFiles& files) {
   out += ".SS ";
   out += EscapeLiteral(cmd.Path());
   out += '\n';
@@ -118,20 +118,13 @@ void appendCommand(std::string& out, Command& cmd, const InstalledFiles& files) 
   out += ".RE\n";
 }
 
-void addHelpFlagsBelow(Command& cmd) {
-  cmd.AddHelpFlag();
-  for (Command* child : cmd.children) addHelpFlagsBelow(*child);
-}
-
 }  // namespace
 
-void AddHelpFlags(Command& root) { addHelpFlagsBelow(root); }
-
-std::string SynopsisSection(Command& root) {
+std::string SynopsisSection(const Command& root) {
   std::string out = ".SH SYNOPSIS\n";
   appendUseLine(out, root);
   out += ".RI [ command ]\n";
-  for (Command* cmd : listedCommands(root)) {
+  for (const Command* cmd : listedCommands(root)) {
     if (!cmd->HasHandler()) continue;
     out += ".br\n";
     appendUseLine(out, *cmd);
@@ -139,15 +132,15 @@ std::string SynopsisSection(Command& root) {
   return out;
 }
 
-std::string OptionsSection(Command& root) {
+std::string OptionsSection(const Command& root) {
   std::string out = ".SH OPTIONS\n";
   for (const Flag* flag : sortedFlags(root)) appendFlag(out, root, *flag);
   return out;
 }
 
-std::string CommandsSection(Command& root, const InstalledFiles& files) {
+std::string CommandsSection(const Command& root, const InstalledFiles& files) {
   std::string out = ".SH COMMANDS\n";
-  for (Command* cmd : listedCommands(root)) appendCommand(out, *cmd, files);
+  for (const Command* cmd : listedCommands(root)) appendCommand(out, *cmd, files);
   return out;
 }
 

@@ -7,7 +7,6 @@
 
 #include "build_settings.hpp"
 #include "cli/root.hpp"
-#include "command/builtins.hpp"
 #include "commands.hpp"
 #include "configuration.hpp"
 #include "embeds/embeds.hpp"
@@ -66,12 +65,8 @@ int main(int argc, char** argv) {
   auto schema = vexmar::utils::ReadFile(argv[1]);
   if (!schema) return fail(schema.error().message());
 
-  // The tree as a run sees it: program commands, then the built-in help and completion.
-  vexmar::cli::Init();
-  Command& root = vexmar::cli::rootCmd;
-  root.AddCommand(vexmar::command::HelpCommand());
-  root.AddCommand(vexmar::command::CompletionCommand());
-  manpage::AddHelpFlags(root);
+  // The same tree a run executes, built by the same function.
+  const Command& root = vexmar::cli::CommandTree().Root();
 
   auto configuration =
       manpage::ConfigurationSections(*schema, vexmar::embeds::TemplateConf, files);

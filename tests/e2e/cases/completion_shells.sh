@@ -1,11 +1,13 @@
 # The generated completion scripts complete command names, help topics, flags and file names
 # in real bash, zsh and fish, and the request command answers in its line format.
-here=$(cd "$(dirname "$0")/.." && pwd)
-source "$here/cli_lib.sh"
+source "$(dirname "$0")/../lib.sh"
 for shell in bash zsh fish; do
-  command -v "$shell" >/dev/null || { echo "SKIP: $shell is not installed" >&2; exit 125; }
+  command -v "$shell" >/dev/null || skip "$shell is not installed"
 done
-[[ -r /usr/share/bash-completion/bash_completion ]] || { echo "SKIP: no bash-completion" >&2; exit 125; }
+[[ -r /usr/share/bash-completion/bash_completion ]] || skip "no bash-completion"
+# The scripts call the program by its name.
+export PATH="$(dirname "$VEXMAR_BIN"):$PATH"
+cd "$CASE_WORK"
 
 # --- The request command itself.
 tab=$'\t'
@@ -43,7 +45,7 @@ run_vexmar __complete foo ""
 expect_stdout_eq ":4
 "
 run_vexmar --help
-grep -q __complete "$WORK/stdout" && fail "the request command shows in help"
+grep -q __complete "$CASE_WORK/stdout" && fail "the request command shows in help"
 
 mkdir files && touch files/alpha.yaml files/beta.yaml
 
@@ -55,7 +57,7 @@ want="generate_config${tab}Generate a default configuration file in the current 
 check
 --config${tab}Path to config file
 files/alpha.yaml"
-[[ $got == "$want" ]] || { diff <(echo "$want") <(echo "$got") >&2; LAST_RUN=fish; fail "fish completions"; }
+[[ $got == "$want" ]] || { diff <(echo "$want") <(echo "$got") >&2; LAST_RUN="fish completion"; fail "fish completions"; }
 
 # --- bash, through the function the script registers
 got=$(bash -c '
@@ -77,17 +79,17 @@ check
 --config
 files/alpha.yaml files/beta.yaml
 bash fish powershell zsh"
-[[ $got == "$want" ]] || { diff <(echo "$want") <(echo "$got") >&2; LAST_RUN=bash; fail "bash completions"; }
+[[ $got == "$want" ]] || { diff <(echo "$want") <(echo "$got") >&2; LAST_RUN="bash completion"; fail "bash completions"; }
 
 # --- zsh, typing into an interactive shell on a pseudo-terminal
 mkdir zsh
-got=$(timeout 60 zsh -f "$here/support/zsh_complete.zsh" "$WORK/zsh" \
+got=$(timeout 60 zsh -f "$E2E_DIR/support/zsh_complete.zsh" "$CASE_WORK/zsh" \
   "vexmar ge" "vexmar help ch" "vexmar lsimg --c" "vexmar completion b" "vexmar check -c files/al")
 want="vexmar generate_config 
 vexmar help check 
 vexmar lsimg --config 
 vexmar completion bash 
 vexmar check -c files/alpha.yaml "
-[[ $got == "$want" ]] || { diff <(echo "$want") <(echo "$got") >&2; LAST_RUN=zsh; fail "zsh completions"; }
+[[ $got == "$want" ]] || { diff <(echo "$want") <(echo "$got") >&2; LAST_RUN="zsh completion"; fail "zsh completions"; }
 
 echo "completion cases passed"

@@ -33,7 +33,10 @@ for row in "${rows[@]}"; do
   : >"$FAKE_PING_PIDS"
   export "$primary_var=$primary_lines" "$secondary_var=$secondary_lines"
   export FAKE_PING_SLEEP=$sleep_for FAKE_PING_STATUS=$status
-  run_vexmar generate_config
+  # The double sleeps 600 s after its reply: a probe that waits for it instead of ending it at
+  # the first reply line fails here at once, with the reason.
+  run_vexmar_within 30 generate_config ||
+    fail "still running after 30 s: the probe did not end ping at its first reply"
   expect_status 0
 
   calls=("ping -c 5 -W 1 $PRIMARY")

@@ -1,6 +1,6 @@
 # The command layer as the operator sees it: help texts, suggestions, flag errors, required
 # flags, exit statuses and the order of lines on each stream.
-source "$(dirname "$0")/../cli_lib.sh"
+source "$(dirname "$0")/../lib.sh"
 
 nl=$'\n'
 row() { printf '  %-15s %s\n' "$1" "$2"; }
@@ -123,10 +123,10 @@ $BASH_USAGE"
 run_vexmar version
 expect_status 0; expect_stdout_eq "vexmar version: 1.4${nl}author: vexmar-maintainers@example.com$nl"
 expect_stderr_eq "$HOOK_LOG$nl"
-for words in "check -c x" "check -c" "check --config=" "check -c /no/such/file a b" \
+# ("check -c" alone lacks its value: a failure, checked below.)
+for words in "check -c x" "check --config=" "check -c /no/such/file a b" \
              "-c a.yaml check" "--config a.yaml check" "check -ca.yaml" "check -c=a.yaml" \
              "check -c -x" "check -c a -c b" "check -c x -- -z" "check --help=false -c x"; do
-  [[ $words == "check -c" ]] && continue  # a missing value, checked below
   run_vexmar $words
   expect_status 0; expect_stdout_eq ""; expect_stderr_eq "$HOOK_LOG$nl"
 done
@@ -148,7 +148,7 @@ run_vexmar help foo 'a`b'
 expect_status 0; expect_stderr_eq "$HOOK_LOG${nl}Unknown help topic [\`foo\` \"a\`b\"]$nl$ROOT_USAGE_BARE"
 run_vexmar completion zsh
 expect_status 0; expect_stderr_eq "$HOOK_LOG$nl"
-grep -q '^#compdef vexmar$' "$WORK/stdout" || fail "no zsh script"
+grep -q '^#compdef vexmar$' "$CASE_WORK/stdout" || fail "no zsh script"
 
 # --- Resolution failures.
 run_vexmar chek

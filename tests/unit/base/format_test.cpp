@@ -22,6 +22,7 @@ TEST(Format, Verbs) {
            Case{Sprintf("100%% %s"), "100% %!s(MISSING)"},
            Case{Sprintf("%v", 1e21), "1000000000000000000000"},
        }) {
+    SCOPED_TRACE(c.want);
     EXPECT_EQ(c.got, c.want);
   }
 }

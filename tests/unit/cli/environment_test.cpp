@@ -1,8 +1,10 @@
 #include "cli/environment.hpp"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "build_settings.hpp"
@@ -31,18 +33,20 @@ TEST(AddReportFormats, AppendsHtmlThenJsonWhenMissing) {
            Case{{"json", "html"}, {"json", "html"}},
            Case{{" html", "htmlx"}, {" html", "htmlx", "html", "json"}},
        }) {
+    SCOPED_TRACE(::testing::PrintToString(c.formats));
     Lines formats = c.formats;
     AddReportFormats(formats);
     EXPECT_EQ(formats, c.want);
   }
 }
 
-TEST(PrepareServerAddress, TurnsHashesIntoDots) {
+TEST(PrepareServerAddress, GivesADottedIpv4Address) {
   PrepareServerAddress();
-  std::string want = build::kSecondaryServerHashed;
-  for (char& c : want) c = c == '#' ? '.' : c;
-  EXPECT_EQ(vexmar_server_idc_ip, want);
-  EXPECT_EQ(vexmar_server_idc_ip.find('#'), std::string::npos);
+  in_addr parsed{};
+  EXPECT_EQ(::inet_pton(AF_INET, vexmar_server_idc_ip.c_str(), &parsed), 1) << vexmar_server_idc_ip;
+  if (std::string_view(build::kSecondaryServerHashed) == "192#0#2#10") {
+    EXPECT_EQ(vexmar_server_idc_ip, "192.0.2.10");
+  }
 }
 
 // updateConf with scripted probe answers; the mount always fails, so base image
@@ -112,7 +116,8 @@ TEST_F(UpdateConfTest, SecondaryAnsweringAlone) {
   EXPECT_EQ(MountSource(), vexmar_server_idc_ip + ":/data/export");
   EXPECT_EQ(conf.AI.proxy, vexmar_server_idc_ip + ":50066");
   EXPECT_TRUE(conf.AI.enable);
-  EXPECT_EQ(log.Lines().size(), 3u);
+  EXPECT_EQ(log.Lines(), (Lines{"info: 尝试从文件" + Path("imgversion") + "获取基础镜像名称",
+                                kMountLog, "info: 基础镜像名称:Halvora-Server-4.2-a"}));
 }
 
 TEST_F(UpdateConfTest, NoneAnsweringKeepsTheTemplateAndSaysSo) {

@@ -18,6 +18,9 @@ TEST(handlerFuncs, HoldsExactlyTheTwoHandlersByExactKey) {
 TEST(compareYumConfigFiles, JoinsBothTextsAfterYum) {
   EXPECT_EQ(*compareYumConfigFiles({}, "a", "b"), "yumab");
   EXPECT_EQ(*compareYumConfigFiles({}, "", ""), "yum");
+}
+
+TEST(compareSysctlConfigFiles, AnswersItsOwnNameWhateverTheTexts) {
   EXPECT_EQ(*compareSysctlConfigFiles({}, "", ""), "compareSysctlConfigFiles");
   EXPECT_EQ(*compareSysctlConfigFiles({}, "x", "y"), "compareSysctlConfigFiles");
 }

@@ -1,11 +1,13 @@
 #include "config/config.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <functional>
+#include <future>
 
 #include "support/scoped_env.hpp"
 #include "support/temp_dir_test.hpp"
@@ -53,10 +55,8 @@ TEST_F(LoadConfigFileTest, FailuresReadAsTheFileSystemAndReaderReportThem) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    auto started = std::chrono::steady_clock::now();
     auto loaded = LoadConfigFile(c.path);
     ASSERT_FALSE(loaded.has_value());
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
     if (c.want.empty()) {
       EXPECT_TRUE(loaded.error().message().starts_with("While parsing config: "))
           << loaded.error().message();

@@ -50,6 +50,16 @@ std::string parseError(std::string_view text) {
   return parsed.has_value() ? "no error" : parsed.error().message();
 }
 
+// "k0: 0" to "k<count-1>: <count-1>", one per line.
+std::string manyKeys(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    const std::string number = std::to_string(i);
+    text.append("k").append(number).append(": ").append(number).append("\n");
+  }
+  return text;
+}
+
 TEST(ParseYaml, ErrorsNameTheLine) {
   struct Case {
     std::string text;
@@ -58,6 +68,11 @@ TEST(ParseYaml, ErrorsNameTheLine) {
   const Case cases[] = {
       {"a: 1\nb: 2\nc: d: e\n", "yaml: line 3: mapping values are not allowed in this context"},
       {"a: 1\na: 2\n", "yaml: line 2: mapping key \"a\" already defined at line 1"},
+      // From 16 keys up the check goes through a hash index: a key repeated from before the
+      // index was built, and one added to it afterwards.
+      {manyKeys(16) + "k0: again\n", "yaml: line 17: mapping key \"k0\" already defined at line 1"},
+      {manyKeys(17) + "k16: again\n",
+       "yaml: line 18: mapping key \"k16\" already defined at line 17"},
       {"a: *nope\n", "yaml: line 1: unknown anchor 'nope' referenced"},
       {"a: 1\n<<: 5\n", "yaml: line 2: map merge requires map or sequence of maps as the value"},
       {"? [a]\n: b\n", "yaml: line 1: a mapping key must be a scalar"},

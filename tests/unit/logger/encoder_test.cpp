@@ -49,6 +49,7 @@ TEST(AppendSeconds, ShortestPlainDecimal) {
            Case{0, "0"},
            Case{1'000, "0.000001"},
        }) {
+    SCOPED_TRACE(c.ns);
     std::string out;
     AppendSeconds(out, c.ns);
     EXPECT_EQ(out, c.want);
@@ -67,6 +68,7 @@ TEST(ShortCaller, LastTwoPathElements) {
            Case{"root.cpp", "root.cpp"},
            Case{"/root.cpp", "/root.cpp"},
        }) {
+    SCOPED_TRACE(c.path);
     EXPECT_EQ(ShortCaller(c.path), c.want);
   }
 }

@@ -177,7 +177,8 @@ TEST_F(LoggerTest, CopiesShareOutputAndCounters) {
   other.Info("shared");
   logger_.Log(Level::Info, "shared");
   EXPECT_EQ(Lines().size(), 100u);
-  other.Sync();  // a memory file cannot be synced: ignored
+  other.Sync();  // a memory file cannot be synced: ignored, and not reported
+  EXPECT_EQ(errors_.Content(), "");
 }
 
 TEST_F(LoggerTest, ConcurrentLinesAreWholeAndSampledRight) {
@@ -224,6 +225,10 @@ TEST(InitLogger, SecondCallKeepsTheFirstLoggers) {
   EXPECT_EQ(sugaredLogger, sugared);
   CloseLogger();
   CloseLogger();  // closes nothing: still usable
+  testing::internal::CaptureStderr();
+  sugaredLogger->Warn("after close");
+  const std::string written = testing::internal::GetCapturedStderr();
+  EXPECT_NE(written.find("\"msg\":\"after close\""), std::string::npos) << written;
 }
 
 }  // namespace
