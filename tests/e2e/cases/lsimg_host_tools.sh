@@ -31,7 +31,11 @@ done
 
 # The limit as given (KiB, as `ulimit -d` counts), and what sudo must see: never the 200 MiB
 # vexmar sets for itself.
-for limit in unlimited 1048576 153600; do
+limits=(unlimited 1048576 153600)
+# AddressSanitizer reserves terabytes of shadow memory at start: only an unlimited data segment
+# lets a sanitized build start at all.
+if ldd "$VEXMAR_BIN" 2>/dev/null | grep -q libasan; then limits=(unlimited); fi
+for limit in "${limits[@]}"; do
   mkdir -p "$w/tmp"
   reset_calls
   rm -f "$w/limits"
