@@ -100,7 +100,7 @@ set(CPACK_RPM_CHANGELOG_FILE ${CMAKE_SOURCE_DIR}/deploy/rpm/changelog)
 # The binary is static: no library requirements to find, no debug sub-package.
 set(CPACK_RPM_PACKAGE_AUTOREQPROV OFF)
 # CPack has no setting for Recommends, the weak dependency that dnf installs by default; these
-# lines land in the spec's preamble. The bundled() provides name what the static binary holds.
+# lines land in the package header. The bundled() provides name what the static binary holds.
 set(CPACK_RPM_SPEC_MORE_DEFINE
   "%define debug_package %{nil}\n%define _build_id_links none\n%define packager ${CPACK_DEBIAN_PACKAGE_MAINTAINER}\nRecommends: iputils, sudo, nfs-utils\nProvides: bundled(libyaml)\nProvides: bundled(nlohmann_json)\nProvides: bundled(tomlplusplus)")
 # Shared directories belong to the file system and shell packages, not to vexmar.
