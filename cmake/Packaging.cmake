@@ -19,6 +19,7 @@ set(VEXMAR_DELIVERY_DIR ${CMAKE_BINARY_DIR}/delivery)
 set(VEXMAR_SCHEMA ${CMAKE_SOURCE_DIR}/deploy/schema/vexmar.schema.json)
 set(VEXMAR_MANPAGE ${VEXMAR_DELIVERY_DIR}/man/vexmar.1)
 add_subdirectory(${CMAKE_SOURCE_DIR}/tools/manpage ${CMAKE_BINARY_DIR}/tools/manpage)
+add_subdirectory(${CMAKE_SOURCE_DIR}/tools/schema ${CMAKE_BINARY_DIR}/tools/schema)
 
 # Completion scripts: the built binary's own output, written when the binary changes.
 set(_vexmar_completions "")

@@ -8,10 +8,13 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 #include "base/utf8.hpp"
 #include "config/config.hpp"
+#include "config/keys.hpp"
 #include "config/yaml_writer.hpp"
 
 namespace {
@@ -61,21 +64,20 @@ std::vector<std::string> texts(FuzzedDataProvider& in) {
   return out;
 }
 
+// Every field the key table names, so a key added there is fuzzed too.
 vexmar::config::Config config(FuzzedDataProvider& in) {
   vexmar::config::Config c;
-  c.dir_white_list.regexs = texts(in);
-  c.file_white_list.regexs = texts(in);
-  c.scan_recurve = in.ConsumeBool();
-  c.print_same = in.ConsumeBool();
-  c.dirs = texts(in);
-  c.output_format = texts(in);
-  c.base_image = text(in);
-  c.base_nfs_server.url = text(in);
-  c.base_nfs_server.remote_dir = text(in);
-  c.base_nfs_server.mount_point = text(in);
-  c.tmp_dir = text(in);
-  c.AI.enable = in.ConsumeBool();
-  c.AI.proxy = text(in);
+  for (const vexmar::config::Key& key : vexmar::config::Keys()) {
+    if (key.field == nullptr) continue;
+    std::visit(
+        [&in](auto field) {
+          using Field = decltype(field);
+          if constexpr (std::is_same_v<Field, bool*>) *field = in.ConsumeBool();
+          if constexpr (std::is_same_v<Field, std::string*>) *field = text(in);
+          if constexpr (std::is_same_v<Field, std::vector<std::string>*>) *field = texts(in);
+        },
+        key.field(c));
+  }
   return c;
 }
 
@@ -96,17 +98,19 @@ bool isUtf8(const std::string& text) {
 }
 
 bool allUtf8(const vexmar::config::Config& c) {
-  for (const auto* list : {&c.dir_white_list.regexs, &c.file_white_list.regexs, &c.dirs,
-                           &c.output_format}) {
-    for (const std::string& item : *list) {
-      if (!isUtf8(item)) return false;
-    }
+  bool all = true;
+  for (const vexmar::config::Key& key : vexmar::config::Keys()) {
+    std::visit(
+        [&all](auto field) {
+          using Field = decltype(field);
+          if constexpr (std::is_same_v<Field, const std::string*>) all = all && isUtf8(*field);
+          if constexpr (std::is_same_v<Field, const std::vector<std::string>*>) {
+            for (const std::string& item : *field) all = all && isUtf8(item);
+          }
+        },
+        key.Field(c));
   }
-  for (const std::string* text : {&c.base_image, &c.base_nfs_server.url, &c.base_nfs_server.remote_dir,
-                                  &c.base_nfs_server.mount_point, &c.tmp_dir, &c.AI.proxy}) {
-    if (!isUtf8(*text)) return false;
-  }
-  return true;
+  return all;
 }
 
 }  // namespace

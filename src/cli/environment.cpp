@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "build_settings.hpp"
+#include "config/keys.hpp"
 #include "logger/logger.hpp"
 
 namespace vexmar::cli {
@@ -86,8 +87,7 @@ void updateConf(config::Config& conf, const HostEnv& env) {
 }
 
 void AddReportFormats(std::vector<std::string>& formats) {
-  addMissing(formats, "html");
-  addMissing(formats, "json");
+  for (std::string_view format : config::kReportFormats) addMissing(formats, format);
 }
 
 }  // namespace vexmar::cli

@@ -4,9 +4,11 @@
 #include <new>
 #include <mutex>
 #include <optional>
+#include <variant>
 
 #include "base/format.hpp"
 #include "config/file_source.hpp"
+#include "config/keys.hpp"
 #include "config/parsers.hpp"
 #include "config/settings.hpp"
 
@@ -68,16 +70,12 @@ base::Error parseError(const base::Error& cause) {
 // Values that become paths or arguments of host tools: a NUL byte would silently cut them
 // short ("/srv/keep\0-tmp" removing /srv/keep), so such a value is refused.
 base::Result<void> checkNoNul(const Config& config) {
-  struct PathField {
-    const char* key;
-    const std::string& value;
-  };
-  for (const PathField& field : {PathField{"base_nfs_server.url", config.base_nfs_server.url},
-                                 PathField{"base_nfs_server.remote_dir", config.base_nfs_server.remote_dir},
-                                 PathField{"base_nfs_server.mount_point", config.base_nfs_server.mount_point},
-                                 PathField{"tmp_dir", config.tmp_dir}}) {
-    if (field.value.find('\0') != std::string::npos) {
-      return base::Error(base::Sprintf("%s: contains a NUL byte", field.key));
+  for (std::size_t i = 0; i < Keys().size(); ++i) {
+    if (Keys()[i].use != Use::HostWord) continue;
+    ConstFieldRef field = Keys()[i].Field(config);
+    const auto* text = std::get_if<const std::string*>(&field);
+    if (text != nullptr && (*text)->find('\0') != std::string::npos) {
+      return base::Error(base::Sprintf("%s: contains a NUL byte", KeyPaths()[i]));
     }
   }
   return {};

@@ -1,9 +1,11 @@
 // Settings tree to Config, converting values leniently and gathering every fault.
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "base/format.hpp"
 #include "config/config.hpp"
+#include "config/keys.hpp"
 
 namespace vexmar::config {
 
@@ -40,56 +42,36 @@ Node* findField(NodeMap& map, std::string_view key) {
   return nullptr;
 }
 
-std::string joinPath(std::string_view parent, std::string_view key) {
-  std::string path(parent);
-  if (!path.empty()) path += '.';
-  path.append(key);
-  return path;
-}
-
 class Decoder {
  public:
-  void Decode(NodeMap& map, Config& out) {
-    field(map, "", "dir_white_list", out.dir_white_list);
-    field(map, "", "file_white_list", out.file_white_list);
-    field(map, "", "scan_recurve", out.scan_recurve);
-    field(map, "", "print_same", out.print_same);
-    field(map, "", "dirs", out.dirs);
-    field(map, "", "output_format", out.output_format);
-    field(map, "", "base_image", out.base_image);
-    field(map, "", "base_nfs_server", out.base_nfs_server);
-    field(map, "", "tmp_dir", out.tmp_dir);
-    field(map, "", "AI", out.AI);
+  // Walks the key table: a record key chooses the mapping its own keys are looked up in.
+  void Decode(NodeMap& root, Config& out) {
+    NodeMap* record = nullptr;
+    for (std::size_t i = 0; i < Keys().size(); ++i) {
+      const Key& key = Keys()[i];
+      if (key.depth == 0) record = nullptr;
+      NodeMap* scope = key.depth == 0 ? &root : record;
+      Node* value = scope == nullptr ? nullptr : findField(*scope, key.name);
+      if (value == nullptr) continue;
+      const std::string& path = KeyPaths()[i];
+      if (key.kind == KeyKind::Record) {
+        if (value->IsMap()) {
+          record = &value->map();
+        } else if (!value->IsNull()) {
+          fault(base::Sprintf("'%s' expected a map, got '%s'", path, KindName(value->kind())));
+        }
+        continue;
+      }
+      std::visit([&](auto field) { convertInto(*value, path, field); }, key.field(out));
+    }
   }
   const std::vector<std::string>& faults() const { return faults_; }
 
  private:
+  void convertInto(Node&, const std::string&, std::monostate) {}
   template <typename T>
-  void field(NodeMap& map, std::string_view parent, std::string_view key, T& out) {
-    if (Node* value = findField(map, key)) convert(*value, joinPath(parent, key), out);
-  }
-
-  void fields(NodeMap& map, const std::string& path, WhiteList& out) {
-    field(map, path, "regexs", out.regexs);
-  }
-  void fields(NodeMap& map, const std::string& path, BaseNfsServer& out) {
-    field(map, path, "url", out.url);
-    field(map, path, "remote_dir", out.remote_dir);
-    field(map, path, "mount_point", out.mount_point);
-  }
-  void fields(NodeMap& map, const std::string& path, AI& out) {
-    field(map, path, "enable", out.enable);
-    field(map, path, "proxy", out.proxy);
-  }
-
-  template <typename Record>
-  void convert(Node& value, const std::string& path, Record& out) {
-    if (value.IsNull()) return;
-    if (!value.IsMap()) {
-      fault(base::Sprintf("'%s' expected a map, got '%s'", path, KindName(value.kind())));
-      return;
-    }
-    fields(value.map(), path, out);
+  void convertInto(Node& value, const std::string& path, T* field) {
+    convert(value, path, *field);
   }
 
   void convert(Node& value, const std::string& path, std::string& out) {

@@ -1,10 +1,13 @@
 #include "config/yaml_writer.hpp"
 
 #include <cstdio>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 #include "base/format.hpp"
 #include "base/utf8.hpp"
+#include "config/keys.hpp"
 #include "config/yaml_scalar.hpp"
 
 namespace vexmar::config {
@@ -158,11 +161,13 @@ bool isUtf8(std::string_view text) {
 class Writer {
  public:
   std::string Take() { return std::move(out_); }
+  // The dotted path of the key written next, for bad_field().
+  void At(std::string_view path) { path_ = path; }
   // The first field whose text is not UTF-8, or empty.
   const std::string& bad_field() const { return bad_field_; }
 
   void Text(int indent, std::string_view key, std::string_view value) {
-    check(indent, key, value);
+    check(value);
     keyLine(indent, key);
     out_ += ' ';
     appendText(value, indent);
@@ -180,7 +185,7 @@ class Writer {
     }
     out_ += '\n';
     for (const std::string& item : items) {
-      check(indent, key, item);
+      check(item);
       out_.append(static_cast<std::size_t>(indent + 2), ' ');
       out_ += "- ";
       appendText(item, indent + 2);
@@ -189,7 +194,6 @@ class Writer {
   }
   // The key of a nested record, alone on its line.
   void Record(int indent, std::string_view key) {
-    record_ = key;
     keyLine(indent, key);
     out_ += '\n';
   }
@@ -197,9 +201,9 @@ class Writer {
  private:
   // Notes the field of `value` when it is the first text that is not UTF-8: no YAML escape
   // reads back as such bytes.
-  void check(int indent, std::string_view key, std::string_view value) {
+  void check(std::string_view value) {
     if (!bad_field_.empty() || isUtf8(value)) return;
-    bad_field_ = indent == 0 ? std::string(key) : record_ + "." + std::string(key);
+    bad_field_ = path_;
   }
 
   void keyLine(int indent, std::string_view key) {
@@ -210,7 +214,7 @@ class Writer {
   void appendText(std::string_view text, int indent) { out_ += YamlText(text, indent); }
 
   std::string out_;
-  std::string record_;
+  std::string_view path_;
   std::string bad_field_;
 };
 
@@ -229,23 +233,25 @@ std::string YamlText(std::string_view text, int indent) {
 
 base::Result<std::string> WriteYaml(const Config& config) {
   Writer w;
-  w.Record(0, "dir_white_list");
-  w.List(2, "regexs", config.dir_white_list.regexs);
-  w.Record(0, "file_white_list");
-  w.List(2, "regexs", config.file_white_list.regexs);
-  w.Flag(0, "scan_recurve", config.scan_recurve);
-  w.Flag(0, "print_same", config.print_same);
-  w.List(0, "dirs", config.dirs);
-  w.List(0, "output_format", config.output_format);
-  w.Text(0, "base_image", config.base_image);
-  w.Record(0, "base_nfs_server");
-  w.Text(2, "url", config.base_nfs_server.url);
-  w.Text(2, "remote_dir", config.base_nfs_server.remote_dir);
-  w.Text(2, "mount_point", config.base_nfs_server.mount_point);
-  w.Text(0, "tmp_dir", config.tmp_dir);
-  w.Record(0, "AI");
-  w.Flag(2, "enable", config.AI.enable);
-  w.Text(2, "proxy", config.AI.proxy);
+  for (std::size_t i = 0; i < Keys().size(); ++i) {
+    const Key& key = Keys()[i];
+    const int indent = key.depth * 2;
+    w.At(KeyPaths()[i]);
+    std::visit(
+        [&](auto field) {
+          using Field = decltype(field);
+          if constexpr (std::is_same_v<Field, const bool*>) {
+            w.Flag(indent, key.name, *field);
+          } else if constexpr (std::is_same_v<Field, const std::string*>) {
+            w.Text(indent, key.name, *field);
+          } else if constexpr (std::is_same_v<Field, const std::vector<std::string>*>) {
+            w.List(indent, key.name, *field);
+          } else {
+            w.Record(indent, key.name);
+          }
+        },
+        key.Field(config));
+  }
   if (!w.bad_field().empty()) {
     return base::Error(base::Sprintf("yaml: %s: text is not valid UTF-8", w.bad_field()));
   }

@@ -1,9 +1,14 @@
-# The JSON Schema of the configuration file is itself valid, names exactly the keys of the
-# default configuration in their order, accepts the template and documents as generate_config
-# writes them (lists also as one comma-separated text), and rejects wrong types, stray keys and
-# documents without the keys lsimg needs. The documented validation command (a YAML 1.2 reader)
+# The shipped schema is the one the key table gives (the build writes it). It is itself valid,
+# names exactly the keys of the default configuration in their order, accepts the template and
+# documents as generate_config writes them (lists also as one comma-separated text), and rejects
+# wrong types, stray keys and documents without the keys lsimg needs. The documented validation command (a YAML 1.2 reader)
 # rejects the files the tool rejects: YAML 1.1 booleans and duplicate keys; lsimg refuses them.
 source "$(dirname "$0")/lib.sh"
+if [ -z "${VEXMAR_E2E_INNER:-}" ]; then
+  cmp "$VEXMAR_DELIVERY_DIR/schema/vexmar.schema.json" \
+    "$VEXMAR_SOURCE_DIR/deploy/schema/vexmar.schema.json" \
+    || fail "deploy/schema/vexmar.schema.json differs from the key table's; copy the built one over"
+fi
 /usr/bin/python3 -c 'import jsonschema, yaml, ruamel.yaml' 2>/dev/null \
   || skip "python3-jsonschema, python3-yaml and python3-ruamel.yaml are needed (scripts/install-deps.sh)"
 # Outside the sandbox: the schema and the validation command; inside: lsimg on the bad files.

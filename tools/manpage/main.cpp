@@ -1,6 +1,6 @@
 // Writes the manual page vexmar(1) from the command records that also print --help and from
-// the configuration file's JSON Schema, so the page never drifts from the program.
-//   vexmar_manpage SCHEMA OUTPUT PREFIX
+// the configuration key table, so the page never drifts from the program.
+//   vexmar_manpage OUTPUT PREFIX
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -12,7 +12,6 @@
 #include "embeds/embeds.hpp"
 #include "roff.hpp"
 #include "sections.hpp"
-#include "utils/fs.hpp"
 
 namespace {
 
@@ -54,22 +53,19 @@ int fail(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) return fail("usage: vexmar_manpage SCHEMA OUTPUT PREFIX");
-  std::string prefix = argv[3];
+  if (argc != 3) return fail("usage: vexmar_manpage OUTPUT PREFIX");
+  std::string prefix = argv[2];
   manpage::InstalledFiles files{.prefix = prefix,
                                 .example = prefix + "/share/doc/vexmar/vexmar.example.yaml",
                                 .schema = prefix + "/share/vexmar/vexmar.schema.json"};
   manpage::BuildFacts facts{.version = vexmar::build::kVersion,
                             .author = vexmar::build::kAuthor,
                             .primary_server = vexmar::build::kPrimaryServer};
-  auto schema = vexmar::utils::ReadFile(argv[1]);
-  if (!schema) return fail(schema.error().message());
 
   // The same tree a run executes, built by the same function.
   const Command& root = vexmar::cli::CommandTree().Root();
 
-  auto configuration =
-      manpage::ConfigurationSections(*schema, vexmar::embeds::TemplateConf, files);
+  auto configuration = manpage::ConfigurationSections(vexmar::embeds::TemplateConf, files);
   if (!configuration) return fail(configuration.error().message());
   std::string page = headerSection(root) + manpage::SynopsisSection(root) +
                      descriptionSection(root) + manpage::OptionsSection(root) +
@@ -77,9 +73,9 @@ int main(int argc, char** argv) {
                      *configuration + manpage::HostSections(files) + manpage::SafetySection() +
                      manpage::DiagnosticsSections() + manpage::ClosingSections(facts, files);
 
-  std::FILE* out = std::fopen(argv[2], "w");
-  if (out == nullptr) return fail(std::string("cannot write ") + argv[2]);
+  std::FILE* out = std::fopen(argv[1], "w");
+  if (out == nullptr) return fail(std::string("cannot write ") + argv[1]);
   bool written = std::fwrite(page.data(), 1, page.size(), out) == page.size();
-  if (std::fclose(out) != 0 || !written) return fail(std::string("cannot write ") + argv[2]);
+  if (std::fclose(out) != 0 || !written) return fail(std::string("cannot write ") + argv[1]);
   return 0;
 }

@@ -9,8 +9,11 @@
 #include <nlohmann/json.hpp>
 #include <random>
 #include <string>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
+#include "config/keys.hpp"
 #include "config/parsers.hpp"
 #include "support/temp_dir_test.hpp"
 
@@ -34,8 +37,10 @@ TEST(YamlText, ChoosesTheFormThatReadsBackUnchanged) {
       {"a#b", "a#b"}, {"-a", "-a"}, {"key:value", "key:value"}, {"1.2.3", "1.2.3"},
       {"中文 text", "中文 text"}, {"nULL", "nULL"}, {"a, b", "a, b"},
       // double quotes: would read back as another kind of value
-      {"", "\"\""}, {"~", "\"~\""}, {"null", "\"null\""}, {"Null", "\"Null\""}, {"true", "\"true\""},
-      {"FALSE", "\"FALSE\""}, {"y", "\"y\""}, {"N", "\"N\""}, {"yes", "\"yes\""}, {"Off", "\"Off\""},
+      {"", "\"\""}, {"~", "\"~\""},
+      {"null", "\"null\""}, {"Null", "\"Null\""}, {"true", "\"true\""},
+      {"FALSE", "\"FALSE\""}, {"y", "\"y\""},
+      {"N", "\"N\""}, {"yes", "\"yes\""}, {"Off", "\"Off\""},
       {"12", "\"12\""}, {"-3", "\"-3\""}, {"0x1F", "\"0x1F\""}, {"0o17", "\"0o17\""},
       {"0b101", "\"0b101\""}, {"1_000", "\"1_000\""}, {"4.2", "\"4.2\""}, {"1e3", "\"1e3\""},
       {".inf", "\".inf\""}, {"-.Inf", "\"-.Inf\""}, {".nan", "\".nan\""}, {"1:30", "\"1:30\""},
@@ -54,8 +59,10 @@ TEST(YamlText, ChoosesTheFormThatReadsBackUnchanged) {
       {"ends in blank\n ", "\"ends in blank\\n \""},
       // single quotes: syntax forbids plain
       {"!tag", "'!tag'"}, {"#x", "'#x'"}, {"%x", "'%x'"}, {"&a", "'&a'"}, {"'q'", "'''q'''"},
-      {"*a", "'*a'"}, {",a", "',a'"}, {">a", "'>a'"}, {"@a", "'@a'"}, {"[a", "'[a'"}, {"]a", "']a'"},
-      {"`a", "'`a'"}, {"{a", "'{a'"}, {"}a", "'}a'"}, {"|a", "'|a'"}, {"-", "'-'"}, {"- a", "'- a'"},
+      {"*a", "'*a'"}, {",a", "',a'"}, {">a", "'>a'"},
+      {"@a", "'@a'"}, {"[a", "'[a'"}, {"]a", "']a'"},
+      {"`a", "'`a'"}, {"{a", "'{a'"}, {"}a", "'}a'"},
+      {"|a", "'|a'"}, {"-", "'-'"}, {"- a", "'- a'"},
       {"?", "'?'"}, {"? a", "'? a'"}, {":", "':'"}, {": a", "': a'"}, {"---x", "'---x'"},
       {"...", "'...'"}, {"a: b", "'a: b'"}, {"a #b", "'a #b'"}, {"a:", "'a:'"}, {" a", "' a'"},
       {"a ", "'a '"}, {"it's: x", "'it''s: x'"},
@@ -115,7 +122,8 @@ TEST(WriteYaml, RefusesTextsThatAreNotUtf8AndKeepsReplacementCharacters) {
   const Case cases[] = {
       {"base_image", [](Config& c) { c.base_image = "Halvora-Server-4.2-\xff"; }},
       {"dirs", [](Config& c) { c.dirs = {"/ok", "/bad\xc0\xaf"}; }},
-      {"base_nfs_server.mount_point", [](Config& c) { c.base_nfs_server.mount_point = "\xed\xa0\x80"; }},
+      {"base_nfs_server.mount_point",
+       [](Config& c) { c.base_nfs_server.mount_point = "\xed\xa0\x80"; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.field);
@@ -123,7 +131,8 @@ TEST(WriteYaml, RefusesTextsThatAreNotUtf8AndKeepsReplacementCharacters) {
     c.set(config);
     auto written = WriteYaml(config);
     ASSERT_FALSE(written.has_value());
-    EXPECT_EQ(written.error().message(), std::string("yaml: ") + c.field + ": text is not valid UTF-8");
+    EXPECT_EQ(written.error().message(),
+              std::string("yaml: ") + c.field + ": text is not valid UTF-8");
   }
   // The name cleaned of such bytes is written and reads back as the same record.
   Config config = sampleConfig();
@@ -144,18 +153,21 @@ class RecordGenerator {
  public:
   explicit RecordGenerator(unsigned seed) : rng_(seed) {}
 
+  // Every field the key table names, so a key added there is exercised here too.
   Config Next() {
     Config c;
-    c.dir_white_list.regexs = texts();
-    c.file_white_list.regexs = texts();
-    c.scan_recurve = coin();
-    c.print_same = coin();
-    c.dirs = texts();
-    c.output_format = texts();
-    c.base_image = text();
-    c.base_nfs_server = {text(), text(), text()};
-    c.tmp_dir = text();
-    c.AI = {coin(), text()};
+    for (const Key& key : Keys()) {
+      if (key.field == nullptr) continue;
+      std::visit(
+          [this](auto field) {
+            if constexpr (std::is_same_v<decltype(field), bool*>) *field = coin();
+            if constexpr (std::is_same_v<decltype(field), std::string*>) *field = text();
+            if constexpr (std::is_same_v<decltype(field), std::vector<std::string>*>) {
+              *field = texts();
+            }
+          },
+          key.field(c));
+    }
     return c;
   }
 
@@ -198,19 +210,23 @@ TEST(WriteYaml, RandomRecordsReadBackUnchanged) {
 }
 
 nlohmann::json asJson(const Config& c) {
-  return {{"dir_white_list", {{"regexs", c.dir_white_list.regexs}}},
-          {"file_white_list", {{"regexs", c.file_white_list.regexs}}},
-          {"scan_recurve", c.scan_recurve},
-          {"print_same", c.print_same},
-          {"dirs", c.dirs},
-          {"output_format", c.output_format},
-          {"base_image", c.base_image},
-          {"base_nfs_server",
-           {{"url", c.base_nfs_server.url},
-            {"remote_dir", c.base_nfs_server.remote_dir},
-            {"mount_point", c.base_nfs_server.mount_point}}},
-          {"tmp_dir", c.tmp_dir},
-          {"AI", {{"enable", c.AI.enable}, {"proxy", c.AI.proxy}}}};
+  nlohmann::json out = nlohmann::json::object();
+  nlohmann::json* record = nullptr;
+  for (const Key& key : Keys()) {
+    nlohmann::json& scope = key.depth == 0 ? out : *record;
+    std::string name(key.name);
+    if (key.kind == KeyKind::Record) {
+      out[name] = nlohmann::json::object();
+      record = &out[name];
+      continue;
+    }
+    std::visit(
+        [&](auto field) {
+          if constexpr (!std::is_same_v<decltype(field), std::monostate>) scope[name] = *field;
+        },
+        key.Field(c));
+  }
+  return out;
 }
 
 // Loads each NNN.yaml with PyYAML and compares it with NNN.json; 125 when PyYAML is missing.
