@@ -6,15 +6,13 @@
 #include <cstdlib>
 #include <unordered_map>
 
+#include "base/ascii.hpp"
 #include "base/format.hpp"
 #include "config/parsers.hpp"
 
 namespace vexmar::config {
 
 namespace {
-
-char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-char asciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // The longest variable name in the environment: no longer key can name a set variable, so a
 // key of a million dots costs no million lookups.
@@ -142,7 +140,7 @@ base::Result<void> resolveMap(NodeMap& map, const std::string& path, int depth,
 std::string EnvKey(std::string_view key) {
   std::string name = "APP_";
   name.reserve(name.size() + key.size());
-  for (char c : key) name += c == '.' ? '_' : asciiUpper(c);
+  for (char c : key) name += c == '.' ? '_' : base::AsciiUpper(c);
   return name;
 }
 
@@ -154,11 +152,7 @@ void LowerCaseKeys(Node& node) {
   if (!node.IsMap()) return;
   bool changed = false;
   for (auto& [key, value] : node.map()) {
-    for (char& c : key) {
-      char lower = asciiLower(c);
-      changed = changed || lower != c;
-      c = lower;
-    }
+    changed = base::AsciiLowerInPlace(key) || changed;
     LowerCaseKeys(value);
   }
   // Keys that were distinct can only coincide when some letter changed.
