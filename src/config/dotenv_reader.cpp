@@ -1,7 +1,6 @@
 // A small dotenv reader: KEY=value lines, "#" comments, an optional "export " prefix and
 // single or double quotes around a value. Every value is a text.
 #include <string>
-#include <unordered_map>
 
 #include "base/format.hpp"
 #include "config/parsers.hpp"
@@ -73,7 +72,7 @@ bool validKey(std::string_view key) {
 
 base::Result<Node> ParseDotenv(std::string_view text) {
   NodeMap map;
-  std::unordered_map<std::string, std::size_t> positions;
+  KeyIndex index;
   TreeBudget budget;
   int line = 0;
   while (!text.empty()) {
@@ -94,12 +93,7 @@ base::Result<Node> ParseDotenv(std::string_view text) {
       return TreeTooLarge("dotenv");
     }
     // A repeated key keeps its last value, in the place of its first.
-    auto [at, fresh] = positions.emplace(std::string(key), map.size());
-    if (fresh) {
-      map.emplace_back(std::string(key), Node(std::move(*value)));
-    } else {
-      map[at->second].second = Node(std::move(*value));
-    }
+    index.Put(map, std::string(key), Node(std::move(*value)));
   }
   return Node(std::move(map));
 }
