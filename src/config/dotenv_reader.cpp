@@ -88,7 +88,9 @@ base::Result<Node> ParseDotenv(std::string_view text) {
       return base::Error(base::Sprintf("dotenv: line %d: expected KEY=value", line));
     }
     auto value = parseValue(raw.substr(eq + 1));
-    if (!value) return base::Error(base::Sprintf("dotenv: line %d: %s", line, value.error().message()));
+    if (!value) {
+      return base::Error(base::Sprintf("dotenv: line %d: %s", line, value.error().message()));
+    }
     if (!budget.Take(TreeBudget::KeyCost(key.size()) + TreeBudget::ValueCost(value->size()))) {
       return TreeTooLarge("dotenv");
     }

@@ -48,7 +48,8 @@ class JsonBuilder : public nlohmann::json_sax<nlohmann::json> {
                    const nlohmann::detail::exception& ex) override {
     error_ = ex.what();
     // Drop the library's "[json.exception.parse_error.101] " tag; the rest says what is wrong.
-    if (auto end = error_.find("] "); error_.starts_with("[json.exception.") && end != std::string::npos) {
+    if (auto end = error_.find("] ");
+        error_.starts_with("[json.exception.") && end != std::string::npos) {
       error_.erase(0, end + 2);
     }
     return false;
