@@ -25,7 +25,8 @@ int PendingInterrupt();
 // Forgets the recorded signal; for tests that record one by hand.
 void ClearInterrupt();
 // Waits until `fd` is ready for `events` (poll events), a wake arrives, or `timeout_ms`
-// milliseconds pass (-1: no limit). Without a wake pipe (no handlers installed) it returns within 10 ms as if woken.
+// milliseconds pass (-1: no limit). Without a wake pipe (no handlers installed) it returns within
+// 10 ms as if woken.
 Readiness WaitFd(int fd, short events, int timeout_ms);
 
 }  // namespace vexmar::base

@@ -1,8 +1,8 @@
 #include "base/result.hpp"
 
-#include <cctype>
 #include <cstring>
 
+#include "base/ascii.hpp"
 #include "base/format.hpp"
 
 namespace vexmar::base {
@@ -12,9 +12,9 @@ namespace {
 // The system's reason in lower case, the way operators see it in our messages.
 std::string lowerReason(const std::error_code& ec) {
   std::string reason = ec.message();
-  if (!reason.empty() && std::isupper(static_cast<unsigned char>(reason[0])) != 0 &&
-      (reason.size() < 2 || std::islower(static_cast<unsigned char>(reason[1])) != 0)) {
-    reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
+  if (!reason.empty() && IsAsciiUpper(reason[0]) &&
+      (reason.size() < 2 || IsAsciiLower(reason[1]))) {
+    reason[0] = AsciiLower(reason[0]);
   }
   return reason;
 }

@@ -16,7 +16,8 @@ namespace vexmar::cli {
 extern const command::Command generateConfigCmd;
 
 // Handler of `generate_config`; fails only when standard output cannot be written.
-base::Result<void> generateConfigHandler(const command::Invocation& cmd, const command::Words& words);
+base::Result<void> generateConfigHandler(const command::Invocation& cmd,
+                                         const command::Words& words);
 
 // The steps of generate_config that tests replace.
 struct GenerateSteps {

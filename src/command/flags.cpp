@@ -1,39 +1,27 @@
 #include "command/flags.hpp"
 
-#include <array>
+#include <optional>
 
 #include "base/format.hpp"
+#include "base/parse_bool.hpp"
 
 namespace vexmar::command {
 namespace {
 
 using WordIter = Words::const_iterator;
 
-// Parses a switch's explicit value the way the usual boolean spellings read.
-bool parseSwitch(std::string_view text, bool& on) {
-  static constexpr std::array<std::string_view, 6> kTrue{"1", "t", "T", "TRUE", "true", "True"};
-  static constexpr std::array<std::string_view, 6> kFalse{"0", "f", "F", "FALSE", "false", "False"};
-  for (std::string_view word : kTrue) {
-    if (text == word) return on = true;
-  }
-  for (std::string_view word : kFalse) {
-    if (text == word) return !(on = false);
-  }
-  return false;
-}
-
 base::Result<void> setFlag(const Flag& flag, std::string_view value, FlagValues& values) {
-  bool on = false;
-  if (flag.kind == FlagKind::Switch && !parseSwitch(value, on)) {
+  // A text flag takes any value; only a switch's value must spell a flag.
+  std::optional<bool> on = flag.kind == FlagKind::Switch ? base::ParseBool(value) : false;
+  if (!on) {
     std::string name;
     if (flag.shorthand != 0) name = std::string("-") + flag.shorthand + ", ";
     name += "--";
     name += flag.name;
-    return base::Errorf(
-        "invalid argument %q for %q flag: strconv.ParseBool: parsing %q: invalid syntax", value,
-        name, value);
+    return base::Errorf("invalid argument %q for %q flag: %w", value, name,
+                        base::ParseBoolError(value));
   }
-  values.Set(flag, flag.kind == FlagKind::Text ? value : std::string_view{}, on);
+  values.Set(flag, flag.kind == FlagKind::Text ? value : std::string_view{}, *on);
   return {};
 }
 

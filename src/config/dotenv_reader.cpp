@@ -1,7 +1,6 @@
 // A small dotenv reader: KEY=value lines, "#" comments, an optional "export " prefix and
 // single or double quotes around a value. Every value is a text.
 #include <string>
-#include <unordered_map>
 
 #include "base/format.hpp"
 #include "config/parsers.hpp"
@@ -73,7 +72,7 @@ bool validKey(std::string_view key) {
 
 base::Result<Node> ParseDotenv(std::string_view text) {
   NodeMap map;
-  std::unordered_map<std::string, std::size_t> positions;
+  KeyIndex index;
   TreeBudget budget;
   int line = 0;
   while (!text.empty()) {
@@ -89,17 +88,14 @@ base::Result<Node> ParseDotenv(std::string_view text) {
       return base::Error(base::Sprintf("dotenv: line %d: expected KEY=value", line));
     }
     auto value = parseValue(raw.substr(eq + 1));
-    if (!value) return base::Error(base::Sprintf("dotenv: line %d: %s", line, value.error().message()));
+    if (!value) {
+      return base::Error(base::Sprintf("dotenv: line %d: %s", line, value.error().message()));
+    }
     if (!budget.Take(TreeBudget::KeyCost(key.size()) + TreeBudget::ValueCost(value->size()))) {
       return TreeTooLarge("dotenv");
     }
     // A repeated key keeps its last value, in the place of its first.
-    auto [at, fresh] = positions.emplace(std::string(key), map.size());
-    if (fresh) {
-      map.emplace_back(std::string(key), Node(std::move(*value)));
-    } else {
-      map[at->second].second = Node(std::move(*value));
-    }
+    index.Put(map, std::string(key), Node(std::move(*value)));
   }
   return Node(std::move(map));
 }

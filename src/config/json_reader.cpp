@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "base/format.hpp"
@@ -49,7 +48,8 @@ class JsonBuilder : public nlohmann::json_sax<nlohmann::json> {
                    const nlohmann::detail::exception& ex) override {
     error_ = ex.what();
     // Drop the library's "[json.exception.parse_error.101] " tag; the rest says what is wrong.
-    if (auto end = error_.find("] "); error_.starts_with("[json.exception.") && end != std::string::npos) {
+    if (auto end = error_.find("] ");
+        error_.starts_with("[json.exception.") && end != std::string::npos) {
       error_.erase(0, end + 2);
     }
     return false;
@@ -109,33 +109,14 @@ class JsonBuilder : public nlohmann::json_sax<nlohmann::json> {
       return true;
     }
     // A repeated key keeps its last value, in the place of its first.
-    NodeMap& map = parent.map();
-    auto& index = indexes_.back();
-    const std::string& key = keys_.back();
-    std::size_t at = map.size();
-    if (map.size() < 16) {
-      for (std::size_t i = 0; i < map.size(); ++i) {
-        if (map[i].first == key) at = i;
-      }
-    } else {
-      if (index.empty()) {
-        for (std::size_t i = 0; i < map.size(); ++i) index.emplace(map[i].first, i);
-      }
-      auto [it, inserted] = index.emplace(key, map.size());
-      at = it->second;
-    }
-    if (at < map.size()) {
-      map[at].second = std::move(value);
-    } else {
-      map.emplace_back(std::move(keys_.back()), std::move(value));
-    }
+    indexes_.back().Put(parent.map(), std::move(keys_.back()), std::move(value));
     return true;
   }
 
   std::vector<Node> stack_;
   std::vector<std::string> keys_;
-  // Key positions of large objects, so repeated keys are found without a scan.
-  std::vector<std::unordered_map<std::string, std::size_t>> indexes_;
+  // One per open object or array; an array's stays unused.
+  std::vector<KeyIndex> indexes_;
   Node root_;
   std::string error_;
   TreeBudget budget_;

@@ -67,6 +67,43 @@ Node* Node::Find(std::string_view key) {
   return const_cast<Node*>(static_cast<const Node*>(this)->Find(key));
 }
 
+void KeyIndex::Put(NodeMap& map, std::string key, Node value) {
+  std::size_t at = place(map, map.size(), key);
+  if (at < map.size()) {
+    map[at].second = std::move(value);
+  } else {
+    map.emplace_back(std::move(key), std::move(value));
+  }
+}
+
+std::size_t KeyIndex::place(const NodeMap& map, std::size_t size, const std::string& key) {
+  if (size < kHashedKeys) {
+    for (std::size_t i = 0; i < size; ++i) {
+      if (map[i].first == key) return i;
+    }
+    return size;
+  }
+  if (positions_.empty()) {
+    for (std::size_t i = 0; i < size; ++i) positions_.emplace(map[i].first, i);
+  }
+  return positions_.emplace(key, size).first->second;
+}
+
+void MergeRepeatedKeys(NodeMap& map) {
+  KeyIndex index;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < map.size(); ++i) {
+    std::size_t at = index.place(map, kept, map[i].first);
+    if (at < kept) {
+      map[at].second = std::move(map[i].second);
+      continue;
+    }
+    if (kept != i) map[kept] = std::move(map[i]);
+    ++kept;
+  }
+  map.resize(kept);
+}
+
 std::string_view KindName(Node::Kind kind) {
   switch (kind) {
     case Node::Kind::Null: return "nil";

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -65,6 +66,31 @@ class Node {
   std::variant<std::monostate, bool, std::int64_t, double, std::string, NodeList, NodeMap, BigInt>
       value_;
 };
+
+// Key positions of one mapping under construction, so that a repeated key keeps its last value
+// in the place of its first. Small mappings are searched in order; from kHashedKeys entries up
+// a hash index holding a copy of each key finds it without a scan.
+class KeyIndex {
+ public:
+  // Mappings of this many entries or more are searched through the hash index.
+  static constexpr std::size_t kHashedKeys = 16;
+
+  // Puts `value` under `key` in `map`: a new key is appended, a repeated one takes `value` in
+  // its first place. `map` must have been filled only through this index.
+  void Put(NodeMap& map, std::string key, Node value);
+
+ private:
+  friend void MergeRepeatedKeys(NodeMap& map);
+  // The place of `key` among the first `size` entries of `map`, or `size` for a new key, which
+  // the caller must then put at `size`.
+  std::size_t place(const NodeMap& map, std::size_t size, const std::string& key);
+
+  std::unordered_map<std::string, std::size_t> positions_;
+};
+
+// Drops the entries of `map` whose key repeats an earlier one, moving each later value into the
+// first one's place, as KeyIndex::Put would have built it.
+void MergeRepeatedKeys(NodeMap& map);
 
 // The short name of a kind as decode messages print it: string, bool, int, float64, slice, map.
 std::string_view KindName(Node::Kind kind);

@@ -4,17 +4,14 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <unordered_map>
 
+#include "base/ascii.hpp"
 #include "base/format.hpp"
 #include "config/parsers.hpp"
 
 namespace vexmar::config {
 
 namespace {
-
-char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-char asciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // The longest variable name in the environment: no longer key can name a set variable, so a
 // key of a million dots costs no million lookups.
@@ -31,30 +28,6 @@ const char* envValue(std::string_view key, std::size_t longest) {
   if (key.size() + 4 > longest) return nullptr;
   const char* value = std::getenv(EnvKey(key).c_str());
   return value != nullptr && *value != '\0' ? value : nullptr;
-}
-
-// Drops entries whose key repeats an earlier one, moving the later value into its place.
-void mergeRepeatedKeys(NodeMap& map) {
-  std::unordered_map<std::string, std::size_t> first;
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < map.size(); ++i) {
-    auto [it, fresh] = first.emplace(map[i].first, kept);
-    if (fresh) {
-      if (kept != i) map[kept] = std::move(map[i]);
-      ++kept;
-    } else {
-      map[it->second].second = std::move(map[i].second);
-    }
-  }
-  map.resize(kept);
-}
-
-std::string joinKey(std::string_view parent, std::string_view key) {
-  if (parent.empty()) return std::string(key);
-  std::string path(parent);
-  path += '.';
-  path += key;
-  return path;
 }
 
 // Puts `value` under `key` in `map`; two mappings are merged, anything else replaced.
@@ -116,7 +89,7 @@ base::Result<void> resolveMap(NodeMap& map, const std::string& path, int depth,
   std::size_t kept = 0;
   for (std::size_t i = 0; i < map.size(); ++i) {
     auto& [key, value] = map[i];
-    std::string keyPath = joinKey(path, key);
+    std::string keyPath = JoinKey(path, key);
     bool keep = true;
     if (value.IsMap()) {
       if (auto ok = resolveMap(value.map(), keyPath, depth + 1, env, longest); !ok) return ok;
@@ -139,10 +112,19 @@ base::Result<void> resolveMap(NodeMap& map, const std::string& path, int depth,
 
 }  // namespace
 
+std::string JoinKey(std::string_view parent, std::string_view key) {
+  std::string path;
+  path.reserve(parent.size() + 1 + key.size());
+  path.append(parent);
+  if (!path.empty()) path += '.';
+  path.append(key);
+  return path;
+}
+
 std::string EnvKey(std::string_view key) {
   std::string name = "APP_";
   name.reserve(name.size() + key.size());
-  for (char c : key) name += c == '.' ? '_' : asciiUpper(c);
+  for (char c : key) name += c == '.' ? '_' : base::AsciiUpper(c);
   return name;
 }
 
@@ -154,15 +136,11 @@ void LowerCaseKeys(Node& node) {
   if (!node.IsMap()) return;
   bool changed = false;
   for (auto& [key, value] : node.map()) {
-    for (char& c : key) {
-      char lower = asciiLower(c);
-      changed = changed || lower != c;
-      c = lower;
-    }
+    changed = base::AsciiLowerInPlace(key) || changed;
     LowerCaseKeys(value);
   }
   // Keys that were distinct can only coincide when some letter changed.
-  if (changed) mergeRepeatedKeys(node.map());
+  if (changed) MergeRepeatedKeys(node.map());
 }
 
 base::Result<void> ResolveLeaves(Node& root, EnvOverrides env) {

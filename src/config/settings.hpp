@@ -11,6 +11,10 @@ namespace vexmar::config {
 // Whether the leaf values of a parsed file may be replaced from APP_ environment variables.
 enum class EnvOverrides { Off, On };
 
+// The dotted key of `key` below the key `parent` ("ai" and "enable" give "ai.enable"); `key`
+// alone at the top level, where `parent` is empty.
+std::string JoinKey(std::string_view parent, std::string_view key);
+
 // The variable that overrides `key`: "APP_" and the key upper-cased, "." turned into "_".
 std::string EnvKey(std::string_view key);
 

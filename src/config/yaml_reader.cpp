@@ -107,8 +107,10 @@ base::Result<void> TreeBuilder::onEvent(const yaml_event_t& event) {
   switch (event.type) {
     case YAML_SCALAR_EVENT: return onScalar(event, line);
     case YAML_ALIAS_EVENT: return onAlias(event, line);
-    case YAML_SEQUENCE_START_EVENT: return open(Node(NodeList{}), event.data.sequence_start.anchor, line);
-    case YAML_MAPPING_START_EVENT: return open(Node(NodeMap{}), event.data.mapping_start.anchor, line);
+    case YAML_SEQUENCE_START_EVENT:
+      return open(Node(NodeList{}), event.data.sequence_start.anchor, line);
+    case YAML_MAPPING_START_EVENT:
+      return open(Node(NodeMap{}), event.data.mapping_start.anchor, line);
     case YAML_SEQUENCE_END_EVENT:
     case YAML_MAPPING_END_EVENT: return close();
     // Only the first document counts; later ones are not read.
@@ -254,7 +256,9 @@ base::Result<void> TreeBuilder::addEntry(Frame& frame, Node value, int line) {
     }
   } else {
     if (frame.key_index.empty()) {
-      for (std::size_t i = 0; i < map.size(); ++i) frame.key_index[map[i].first] = frame.key_lines[i];
+      for (std::size_t i = 0; i < map.size(); ++i) {
+        frame.key_index[map[i].first] = frame.key_lines[i];
+      }
     }
     auto [it, inserted] = frame.key_index.emplace(frame.key, frame.key_line);
     if (!inserted) earlier = it->second;

@@ -111,8 +111,12 @@ std::optional<Node> parseNumber(std::string_view text) {
   }
   const double inf = std::numeric_limits<double>::infinity();
   if (isAnyOf(body, {".inf", ".Inf", ".INF"})) return Node(negative ? -inf : inf);
-  if (isAnyOf(text, {".nan", ".NaN", ".NAN"})) return Node(std::numeric_limits<double>::quiet_NaN());
-  if (body.empty() || !(isDigit(body[0]) || (body[0] == '.' && body.size() > 1))) return std::nullopt;
+  if (isAnyOf(text, {".nan", ".NaN", ".NAN"})) {
+    return Node(std::numeric_limits<double>::quiet_NaN());
+  }
+  if (body.empty() || !(isDigit(body[0]) || (body[0] == '.' && body.size() > 1))) {
+    return std::nullopt;
+  }
 
   // "_" groups digits and means nothing.
   std::string stripped;
@@ -168,7 +172,9 @@ bool isOldInteger(std::string_view s) {
     return allOf(s.substr(2), [](char c) { return c == '_' || isHex(c); });
   }
   if (s == "0") return true;
-  if (s.size() > 1 && s[0] == '0') return allOf(s.substr(1), [](char c) { return c == '_' || isOctal(c); });
+  if (s.size() > 1 && s[0] == '0') {
+    return allOf(s.substr(1), [](char c) { return c == '_' || isOctal(c); });
+  }
   if (s.empty() || s[0] < '1' || s[0] > '9') return false;
   std::size_t i = 1;
   while (i < s.size() && (isDigit(s[i]) || s[i] == '_')) ++i;

@@ -17,7 +17,9 @@ void FakeMounts::Unmount(const std::string& dir) {
 base::Result<std::uint64_t> FakeMounts::MountIdOf(int fd) {
   struct stat st;
   if (::fstat(fd, &st) != 0) return base::Error("fstat failed");
-  if (mounted_.count({st.st_dev, st.st_ino}) != 0) return 1000 + static_cast<std::uint64_t>(st.st_ino);
+  if (mounted_.count({st.st_dev, st.st_ino}) != 0) {
+    return 1000 + static_cast<std::uint64_t>(st.st_ino);
+  }
   return 1;
 }
 

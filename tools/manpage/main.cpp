@@ -42,7 +42,8 @@ std::string descriptionSection(const Command& root) {
          ".PP\n"
          "Command results, help texts and completion scripts go to standard output.\n"
          "Diagnostics go to standard error as a log of one JSON object per line;\n"
-         "command errors follow there as \\(lqError:\\(rq and the text, with the usage of the command.\n";
+         "command errors follow there as \\(lqError:\\(rq and the text, "
+         "with the usage of the command.\n";
 }
 
 int fail(const std::string& message) {

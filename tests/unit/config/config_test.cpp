@@ -47,7 +47,8 @@ TEST_F(LoadConfigFileTest, FailuresReadAsTheFileSystemAndReaderReportThem) {
        "While parsing config: yaml: line 1: the top level must be a mapping, not a list"},
       {WriteFile("bad.json", "{\"a\": }"), ""},
       {WriteFile("bad.toml", "a = \n"), ""},
-      {WriteFile("bad.env", "just words\n"), "While parsing config: dotenv: line 1: expected KEY=value"},
+      {WriteFile("bad.env", "just words\n"),
+       "While parsing config: dotenv: line 1: expected KEY=value"},
       {WriteFile("two.yaml", "print_same: maybe\nbase_image: [a, b]\n"),
        "decoding failed due to the following error(s):\n\n"
        "cannot parse 'print_same' as bool: strconv.ParseBool: parsing \"maybe\": invalid syntax\n"
@@ -222,17 +223,23 @@ TEST_F(LoadConfigFileTest, EachFormatFillsTheRecord) {
   want.AI.enable = true;
   want.scan_recurve = true;
   const std::pair<const char*, const char*> files[] = {
-      {"c.yaml", "dirs: [/etc, /usr]\nbase_image: img\nbase_nfs_server:\n  url: srv\nAI:\n  enable: true\n"
-                 "scan_recurve: 1\n"},
-      {"c.yml", "Dirs: /etc,/usr\nBASE_IMAGE: img\nbase_nfs_server: {URL: srv}\nai: {enable: t}\n"
-                "scan_recurve: 2.5\n"},
-      {"c.json", R"({"dirs": ["/etc", "/usr"], "base_image": "img", "base_nfs_server": {"url": "srv"},
+      {"c.yaml",
+       "dirs: [/etc, /usr]\nbase_image: img\nbase_nfs_server:\n  url: srv\nAI:\n  enable: true\n"
+       "scan_recurve: 1\n"},
+      {"c.yml",
+       "Dirs: /etc,/usr\nBASE_IMAGE: img\nbase_nfs_server: {URL: srv}\nai: {enable: t}\n"
+       "scan_recurve: 2.5\n"},
+      {"c.json",
+       R"({"dirs": ["/etc", "/usr"], "base_image": "img", "base_nfs_server": {"url": "srv"},
                    "Ai": {"enable": true}, "scan_recurve": true})"},
-      {"c.toml", "dirs = ['/etc', '/usr']\nbase_image = 'img'\nscan_recurve = true\n"
-                 "[base_nfs_server]\nurl = 'srv'\n[AI]\nenable = true\n"},
-      {"c.env", "# comment\nexport DIRS=/etc,/usr\nbase_image=\"img\"\nbase_nfs_server.url=srv\n"
-                "ai.enable='true'\nscan_recurve=T # trailing comment\n"},
-      {"c.dotenv", "dirs=/etc,/usr\nbase_image=img\nbase_nfs_server.url=srv\nAI.ENABLE=1\nscan_recurve=1\n"},
+      {"c.toml",
+       "dirs = ['/etc', '/usr']\nbase_image = 'img'\nscan_recurve = true\n"
+       "[base_nfs_server]\nurl = 'srv'\n[AI]\nenable = true\n"},
+      {"c.env",
+       "# comment\nexport DIRS=/etc,/usr\nbase_image=\"img\"\nbase_nfs_server.url=srv\n"
+       "ai.enable='true'\nscan_recurve=T # trailing comment\n"},
+      {"c.dotenv",
+       "dirs=/etc,/usr\nbase_image=img\nbase_nfs_server.url=srv\nAI.ENABLE=1\nscan_recurve=1\n"},
   };
   for (const auto& [name, content] : files) {
     SCOPED_TRACE(name);
@@ -244,9 +251,9 @@ TEST_F(LoadConfigFileTest, EachFormatFillsTheRecord) {
 
 TEST_F(LoadConfigFileTest, EmptyFilesAndUnknownKeysGiveAnEmptyRecord) {
   for (const auto& [name, content] :
-       {std::pair{"e.yaml", ""}, std::pair{"c.yaml", "# only a comment\n"}, std::pair{"n.yaml", "~\n"},
-        std::pair{"u.yaml", "unknown: 1\nai: {}\nbase_image: {}\n"}, std::pair{"e.json", ""},
-        std::pair{"e.toml", ""}, std::pair{"e.env", ""}}) {
+       {std::pair{"e.yaml", ""}, std::pair{"c.yaml", "# only a comment\n"},
+        std::pair{"n.yaml", "~\n"}, std::pair{"u.yaml", "unknown: 1\nai: {}\nbase_image: {}\n"},
+        std::pair{"e.json", ""}, std::pair{"e.toml", ""}, std::pair{"e.env", ""}}) {
     SCOPED_TRACE(name);
     auto loaded = LoadConfigFile(WriteFile(name, content));
     ASSERT_TRUE(loaded.has_value()) << loaded.error().message();
@@ -300,9 +307,10 @@ TEST_F(LoadConfigFileTest, EnvironmentOverridesKeysTheFileHolds) {
 TEST_F(LoadConfigFileTest, FlagWordsFollowTheStrictRules) {
   auto yes = LoadConfigFile(WriteFile("yes.yaml", "scan_recurve: yes\n"));
   ASSERT_FALSE(yes.has_value());
-  EXPECT_EQ(yes.error().message(),
-            "decoding failed due to the following error(s):\n\n"
-            "cannot parse 'scan_recurve' as bool: strconv.ParseBool: parsing \"yes\": invalid syntax");
+  EXPECT_EQ(
+      yes.error().message(),
+      "decoding failed due to the following error(s):\n\n"
+      "cannot parse 'scan_recurve' as bool: strconv.ParseBool: parsing \"yes\": invalid syntax");
   auto upper = LoadConfigFile(WriteFile("true.yaml", "scan_recurve: True\n"));
   ASSERT_TRUE(upper.has_value());
   EXPECT_TRUE(upper->scan_recurve);
@@ -315,8 +323,9 @@ TEST_F(LoadConfigFileTest, FlagWordsFollowTheStrictRules) {
 }
 
 TEST_F(LoadConfigFileTest, KeysDifferingInCaseAndCrLfAreDeterministic) {
-  auto loaded = LoadConfigFile(
-      WriteFile("c.yaml", "base_image: first\r\nBase_Image: second\r\nAI:\r\n  proxy: a:1\r\nai:\r\n  enable: true\r\n"));
+  auto loaded = LoadConfigFile(WriteFile("c.yaml",
+                                         "base_image: first\r\nBase_Image: second\r\n"
+                                         "AI:\r\n  proxy: a:1\r\nai:\r\n  enable: true\r\n"));
   ASSERT_TRUE(loaded.has_value()) << loaded.error().message();
   // The later spelling wins, whole: "ai" replaces "AI" rather than merging with it.
   EXPECT_EQ(loaded->base_image, "second");

@@ -151,13 +151,15 @@ TEST(ParseOtherFormats, HostileInputFailsWithTheirReadersMessage) {
   EXPECT_EQ(deepJson.error().message(), "json: nesting deeper than 1000 levels");
   auto badJson = ParseJson("{\"a\": }");
   ASSERT_FALSE(badJson.has_value());
-  EXPECT_TRUE(badJson.error().message().starts_with("json: parse error at line 1")) << badJson.error().message();
+  EXPECT_TRUE(badJson.error().message().starts_with("json: parse error at line 1"))
+      << badJson.error().message();
   auto arrayJson = ParseJson("[1]");
   ASSERT_FALSE(arrayJson.has_value());
   EXPECT_EQ(arrayJson.error().message(), "json: the top level must be an object, not a list");
   auto deepToml = ParseToml("a = " + std::string(100000, '['));
   ASSERT_FALSE(deepToml.has_value());
-  EXPECT_TRUE(deepToml.error().message().starts_with("toml: line 1: ")) << deepToml.error().message();
+  EXPECT_TRUE(deepToml.error().message().starts_with("toml: line 1: "))
+      << deepToml.error().message();
   auto repeated = ParseJson(R"({"a": 1, "a": 2})");
   ASSERT_TRUE(repeated.has_value());
   EXPECT_EQ(ValueText(*repeated), "map[a:2]");

@@ -29,7 +29,8 @@ config::Config expectedTemplate() {
       "/usr/lib/golang/src(/.*)?",   "/usr/lib/sysimage/rpm(/.*)?",
       "/usr/lib/debug(/.*)?",        "/usr/lib/.build-id(/.*)?", "/usr/lib/modules(/.*)?",
       "/proc/sys/net/ipv[46]/conf/eth(/.*)?"};
-  want.file_white_list.regexs = {".*\\.log$", ".*\\.tmp$", ".*\\.pyc$", ".*\\.cache$", ".*\\.hmac$"};
+  want.file_white_list.regexs = {".*\\.log$", ".*\\.tmp$", ".*\\.pyc$", ".*\\.cache$",
+                                 ".*\\.hmac$"};
   want.scan_recurve = true;
   want.dirs = {"/usr/bin", "/usr/sbin", "/usr/lib", "/usr/lib64", "/proc/sys", "/etc"};
   want.output_format = {"html"};

@@ -34,7 +34,9 @@ class MemFile {
     std::string out;
     char buf[65536];
     off_t offset = 0;
-    for (ssize_t n; (n = ::pread(fd_, buf, sizeof buf, offset)) > 0; offset += n) out.append(buf, n);
+    for (ssize_t n; (n = ::pread(fd_, buf, sizeof buf, offset)) > 0; offset += n) {
+      out.append(buf, n);
+    }
     return out;
   }
 
@@ -108,8 +110,9 @@ TEST_F(LoggerTest, JoinedAndFormattedMessages) {
 TEST_F(LoggerTest, WholeLineWithCallerOfTheCallSite) {
   const int line = __LINE__ + 1;
   sugar_.Info("hello");
-  EXPECT_EQ(output_.Content(), "{\"level\":\"info\",\"ts\":1765800000,\"caller\":\"logger/logger_test.cpp:" +
-                                   std::to_string(line) + "\",\"msg\":\"hello\"}\n");
+  EXPECT_EQ(output_.Content(),
+            "{\"level\":\"info\",\"ts\":1765800000,\"caller\":\"logger/logger_test.cpp:" +
+                std::to_string(line) + "\",\"msg\":\"hello\"}\n");
 }
 
 TEST_F(LoggerTest, FormattedFormReportsItsCallSiteToo) {

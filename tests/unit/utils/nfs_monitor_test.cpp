@@ -48,8 +48,8 @@ TEST_F(NfsMonitorTest, IsMountPointMountedByFindmntStatus) {
   };
   for (const Case& c : {
            Case{"mounted", [](testing::FakeRunner& r) { r.PushExit(0, "TARGET ...\n"); }, true, ""},
-           Case{"findmnt says yes of no mount target", [](testing::FakeRunner& r) { r.PushExit(0); },
-                false, ""},
+           Case{"findmnt says yes of no mount target",
+                [](testing::FakeRunner& r) { r.PushExit(0); }, false, ""},
            Case{"not mounted", [](testing::FakeRunner& r) { r.PushExit(1); }, false, ""},
            Case{"other status", [](testing::FakeRunner& r) { r.PushExit(2); }, false,
                 "exit status 2"},
