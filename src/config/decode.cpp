@@ -1,9 +1,12 @@
 // Settings tree to Config, converting values leniently and gathering every fault.
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "base/ascii.hpp"
 #include "base/format.hpp"
+#include "base/parse_bool.hpp"
 #include "config/config.hpp"
 #include "config/keys.hpp"
 
@@ -22,22 +25,13 @@ std::string cutText(std::string_view text) {
   return std::string(text.substr(0, kMaxValueText)) + "...";
 }
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 // The value for field `key`: an exact key first, then one differing only in letter case.
 Node* findField(NodeMap& map, std::string_view key) {
   for (auto& [name, value] : map) {
     if (name == key) return &value;
   }
   for (auto& [name, value] : map) {
-    if (equalsIgnoringCase(name, key)) return &value;
+    if (base::EqualsIgnoringAsciiCase(name, key)) return &value;
   }
   return nullptr;
 }
@@ -127,22 +121,16 @@ class Decoder {
     out.emplace_back(text);
   }
 
+  // As on the command line, and the empty text is false too.
   void parseFlag(std::string_view text, const std::string& path, bool& out) {
-    for (std::string_view word : {"1", "t", "T", "TRUE", "true", "True"}) {
-      if (text == word) {
-        out = true;
-        return;
-      }
+    if (text.empty()) {
+      out = false;
+    } else if (std::optional<bool> flag = base::ParseBool(text)) {
+      out = *flag;
+    } else {
+      fault(base::Sprintf("cannot parse '%s' as bool: %s", path,
+                          base::ParseBoolError(cutText(text)).message()));
     }
-    for (std::string_view word : {"", "0", "f", "F", "FALSE", "false", "False"}) {
-      if (text == word) {
-        out = false;
-        return;
-      }
-    }
-    fault(base::Sprintf("cannot parse '%s' as bool: %s", path,
-                        base::Sprintf("strconv.ParseBool: parsing %q: invalid syntax",
-                                      cutText(text))));
   }
 
   void unconvertible(const Node& value, const std::string& path, std::string_view type) {

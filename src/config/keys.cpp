@@ -1,5 +1,7 @@
 #include "config/keys.hpp"
 
+#include "config/settings.hpp"
+
 namespace vexmar::config {
 
 namespace {
@@ -110,7 +112,7 @@ const std::vector<std::string>& KeyPaths() {
         parent = key.name;
         out.emplace_back(key.name);
       } else {
-        out.push_back(std::string(parent) + "." + std::string(key.name));
+        out.push_back(JoinKey(parent, key.name));
       }
     }
     return out;

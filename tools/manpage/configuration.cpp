@@ -1,8 +1,8 @@
 #include "configuration.hpp"
 
-#include <cctype>
 #include <vector>
 
+#include "base/ascii.hpp"
 #include "base/format.hpp"
 #include "config/config.hpp"
 #include "config/keys.hpp"
@@ -29,9 +29,7 @@ const config::Node* templateValue(const config::Node& root, std::string_view pat
   const config::Node* node = &root;
   while (node != nullptr && node->IsMap()) {
     std::size_t dot = path.find('.');
-    std::string key(path.substr(0, dot));
-    for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    node = node->Find(key);
+    node = node->Find(base::AsciiLowered(path.substr(0, dot)));
     if (dot == std::string_view::npos) return node;
     path.remove_prefix(dot + 1);
   }
@@ -123,7 +121,8 @@ base::Result<std::string> ConfigurationSections(std::string_view template_yaml,
          "point turned into an underscore, replaces the value of that key if it is set and not\n"
          "empty.\n"
          "Only keys the file holds are replaced; lists take one comma-separated text.\n"
-         "A non-empty variable named after a record (such as \\fBAPP_AI\\fR) empties all of its keys.\n"
+         "A non-empty variable named after a record (such as \\fBAPP_AI\\fR) empties all of its\n"
+         "keys.\n"
          "\\fBgenerate_config\\fR starts from its built-in defaults and reads none of them.\n";
   appendVariables(out);
   return out;
