@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "base/runtime.hpp"
@@ -63,10 +64,12 @@ void Init() {
 }
 
 void Start(int argc, char** argv) {
-  base::Result<void> ran = base::Error("");
+  // Empty on success, so a run that succeeds builds no Error at all.
+  std::optional<base::Error> failure;
   try {
     command::Words args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    ran = command::Execute(CommandTree(), args);
+    base::Result<void> ran = command::Execute(CommandTree(), args);
+    if (!ran) failure = ran.error();
   } catch (const std::bad_alloc&) {
     // Caught here, not left to terminate: unwinding runs every guard, so the export is unmounted
     // and the clean-up done before we report.
@@ -74,8 +77,8 @@ void Start(int argc, char** argv) {
     std::fwrite(kOutOfMemory, 1, sizeof kOutOfMemory - 1, stderr);
     std::exit(1);
   }
-  if (ran) return;
-  std::string line = "Error: " + ran.error().message() + "\n";
+  if (!failure) return;
+  std::string line = "Error: " + failure->message() + "\n";
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::exit(1);
 }
