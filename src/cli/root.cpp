@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
-#include <optional>
 #include <string>
 
 #include "base/runtime.hpp"
@@ -64,12 +63,11 @@ void Init() {
 }
 
 void Start(int argc, char** argv) {
-  // Empty on success, so a run that succeeds builds no Error at all.
-  std::optional<base::Error> failure;
+  // Starts as success, so a run that succeeds builds no Error at all.
+  base::Result<void> ran;
   try {
     command::Words args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    base::Result<void> ran = command::Execute(CommandTree(), args);
-    if (!ran) failure = ran.error();
+    ran = command::Execute(CommandTree(), args);
   } catch (const std::bad_alloc&) {
     // Caught here, not left to terminate: unwinding runs every guard, so the export is unmounted
     // and the clean-up done before we report.
@@ -77,8 +75,8 @@ void Start(int argc, char** argv) {
     std::fwrite(kOutOfMemory, 1, sizeof kOutOfMemory - 1, stderr);
     std::exit(1);
   }
-  if (!failure) return;
-  std::string line = "Error: " + failure->message() + "\n";
+  if (ran) return;
+  std::string line = "Error: " + ran.error().message() + "\n";
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::exit(1);
 }
