@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 
 namespace {
 
@@ -49,5 +50,13 @@ int main(int argc, char** argv) {
   // up: the write sees EPIPE instead. Child processes get the default action back.
   std::signal(SIGPIPE, SIG_IGN);
   vexmar::cli::Start(argc, argv);
+#ifndef VEXMAR_SANITIZED
+  // Static destructors and the C library's teardown would only free memory the kernel takes
+  // back anyway, yet they page in code of their own: flush the streams and leave. Not under
+  // sanitizers, whose leak check runs at exit.
+  std::fflush(nullptr);
+  ::_exit(0);
+#else
   return 0;
+#endif
 }

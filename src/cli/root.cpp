@@ -63,7 +63,8 @@ void Init() {
 }
 
 void Start(int argc, char** argv) {
-  base::Result<void> ran = base::Error("");
+  // Starts as success, so a run that succeeds builds no Error at all.
+  base::Result<void> ran;
   try {
     command::Words args(argv + (argc > 0 ? 1 : 0), argv + argc);
     ran = command::Execute(CommandTree(), args);

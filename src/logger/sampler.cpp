@@ -1,16 +1,23 @@
 #include "logger/sampler.hpp"
 
-#include <cstdlib>
+#include <sys/mman.h>
+
 #include <new>
 
 namespace vexmar::logger {
 
-Sampler::Sampler()
-    : counters_(static_cast<Counter*>(std::calloc(kLevels * kBuckets, sizeof(Counter)))) {
-  if (!counters_) throw std::bad_alloc();
+// Mapped directly rather than through calloc, whose chunk header would dirty the first page at
+// once: a short run then faults in only the one bucket page it logs through.
+Sampler::Sampler() {
+  void* table = ::mmap(nullptr, kLevels * kBuckets * sizeof(Counter), PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (table == MAP_FAILED) throw std::bad_alloc();
+  counters_.reset(static_cast<Counter*>(table));
 }
 
-void Sampler::FreeDeleter::operator()(Counter* counters) const { std::free(counters); }
+void Sampler::Unmapper::operator()(Counter* counters) const {
+  ::munmap(counters, kLevels * kBuckets * sizeof(Counter));
+}
 
 std::size_t Sampler::Bucket(std::string_view message) {
   std::uint32_t hash = 2166136261u;

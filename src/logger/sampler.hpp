@@ -27,19 +27,19 @@ class Sampler {
   static std::size_t Bucket(std::string_view message);
 
  private:
-  // Plain words updated through std::atomic_ref, so the table can come from calloc: its pages
-  // stay untouched (and out of the resident set) until a bucket is first used.
+  // Plain words updated through std::atomic_ref, so the table can be a fresh anonymous mapping:
+  // its pages stay untouched (and out of the resident set) until a bucket is first used.
   struct Counter {
     std::int64_t count;
     std::int64_t window_end_ns;
   };
-  struct FreeDeleter {
+  struct Unmapper {
     void operator()(Counter* counters) const;
   };
   // Entries seen so far in the counter's window, this one included.
   static std::int64_t countEntry(Counter& counter, std::int64_t now_ns);
 
-  std::unique_ptr<Counter[], FreeDeleter> counters_;
+  std::unique_ptr<Counter[], Unmapper> counters_;
 };
 
 }  // namespace vexmar::logger
