@@ -8,8 +8,8 @@ namespace {
 
 constexpr Key record(std::string_view name, std::string_view description,
                      Need need = Need::Optional) {
-  return {.name = name, .depth = 0, .kind = KeyKind::Record, .description = description,
-          .need = need};
+  return {
+      .name = name, .depth = 0, .kind = KeyKind::Record, .description = description, .need = need};
 }
 
 // The one key of a white list, for each of the two lists.

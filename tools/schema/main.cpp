@@ -2,9 +2,8 @@
 // checks validate against exactly the keys the program reads.
 //   vexmar_schema OUTPUT
 #include <cstdio>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "config/keys.hpp"
 
@@ -31,25 +30,32 @@ Json definitions() {
        listOf({{"type", "string"}},
               {{"type", "string"},
                {"description", "The entries in one text, separated by commas; blanks are kept."}})},
-      {"formatList",
-       listOf({{"enum", formats}},
-              {{"type", "string"},
-               {"description", "The formats in one text, separated by commas."},
-               {"pattern", "^((" + pattern + ")(,(" + pattern + "))*)?$"}})},
+      {"formatList", listOf({{"enum", formats}},
+                            {{"type", "string"},
+                             {"description", "The formats in one text, separated by commas."},
+                             {"pattern", "^((" + pattern + ")(,(" + pattern + "))*)?$"}})},
   };
 }
 
 Json property(const config::Key& key) {
   Json out = {{"description", key.description}};
   switch (key.kind) {
-    case config::KeyKind::Record: out["type"] = "object"; break;
-    case config::KeyKind::Flag: out["type"] = "boolean"; break;
+    case config::KeyKind::Record:
+      out["type"] = "object";
+      break;
+    case config::KeyKind::Flag:
+      out["type"] = "boolean";
+      break;
     case config::KeyKind::Text:
       out["type"] = "string";
       if (key.need == config::Need::Required) out["minLength"] = 1;
       break;
-    case config::KeyKind::Texts: out["$ref"] = "#/$defs/textList"; break;
-    case config::KeyKind::Formats: out["$ref"] = "#/$defs/formatList"; break;
+    case config::KeyKind::Texts:
+      out["$ref"] = "#/$defs/textList";
+      break;
+    case config::KeyKind::Formats:
+      out["$ref"] = "#/$defs/formatList";
+      break;
   }
   return out;
 }
