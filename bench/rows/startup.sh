@@ -12,20 +12,23 @@ g++ -O2 -static "$floor_src" -o "$floor_bin"
 
 g++ -O2 -fPIE -static-pie "$floor_src" -o "$floor_bin.pie"
 
-export HYPERFINE_RUNS=${HYPERFINE_RUNS:-200}
-floor=$(hyperfine_ms "$floor_bin")
-
 build=$(dirname "$VEXMAR_BIN")
 libs=$(awk '/^build vexmar:/ {f = 1} f && $1 == "LINK_LIBRARIES" {sub(/^ *LINK_LIBRARIES = /, "");
   print; exit}' "$build/build.ninja")
 # shellcheck disable=SC2086
 (cd "$build" && g++ -static -no-pie -Wl,-z,relro -Wl,-z,now CMakeFiles/vexmar.dir/src/main.cpp.o \
   $libs -o "$VEXMAR_BENCH_OUT/vexmar.no-pie")
-row "vexmar version, static-pie (vs same objects, static non-PIE)" \
-  "$(hyperfine_ms "$VEXMAR_BIN" version)" ms "$(hyperfine_ms "$VEXMAR_BENCH_OUT/vexmar.no-pie" version)" \
+
+# Every program of these rows in turn, round after round (bench/helpers/interleave.cpp), so load
+# from other work slows the floor and vexmar alike; one median per program, in this order.
+mapfile -t ms < <("$build/bench/vexmar_bench_interleave" "${STARTUP_ROUNDS:-1000}" \
+  "$floor_bin" -- "$floor_bin.pie" -- "$VEXMAR_BENCH_OUT/vexmar.no-pie" version \
+  -- "$VEXMAR_BIN" version -- "$VEXMAR_BIN" check -c x -- "$VEXMAR_BIN" --help)
+[ "${#ms[@]}" -eq 6 ] || { echo "interleaved timing failed" >&2; exit 1; }
+floor=${ms[0]}
+row "vexmar version, static-pie (vs same objects, static non-PIE)" "${ms[3]}" ms "${ms[2]}" \
   "ratio 1.2"
-row "two-line program, static-pie (vs static)" "$(hyperfine_ms "$floor_bin.pie")" ms "$floor" \
-  "ratio 1.2"
+row "two-line program, static-pie (vs static)" "${ms[1]}" ms "$floor" "ratio 1.2"
 
 # Peak resident set in KiB of one run (GNU time), the highest of five.
 peak_kib() {
@@ -37,10 +40,9 @@ peak_kib() {
   echo "$most"
 }
 
+i=3
 for args in "version" "check -c x" "--help"; do
-  # shellcheck disable=SC2086
-  row "vexmar $args (vs static two-line program)" "$(hyperfine_ms "$VEXMAR_BIN" $args)" ms \
-    "$floor" "ratio 1.2"
+  row "vexmar $args (vs static two-line program)" "${ms[i++]}" ms "$floor" "ratio 1.2"
   # shellcheck disable=SC2086
   row "vexmar $args peak RSS" "$(python3 -c "print(round($(peak_kib "$VEXMAR_BIN" $args)/1024, 2))")" \
     MiB - "max 2"
