@@ -43,14 +43,7 @@ fi
 
 # --- Inside the sandbox from here on ---
 sandbox_enter "$@"
-for dir in usr var; do
-  mkdir -p "$CASE_WORK/$dir-upper" "$CASE_WORK/$dir-work"
-  mount -t overlay overlay \
-    -o "lowerdir=/$dir,upperdir=$CASE_WORK/$dir-upper,workdir=$CASE_WORK/$dir-work" "/$dir" \
-    || skip "cannot overlay /$dir"
-done
-# A vexmar installed on the host goes, in the overlay only.
-if dpkg-query -W vexmar >/dev/null 2>&1; then dpkg --purge vexmar >/dev/null; fi
+overlay_usr_var
 rm -rf /etc/vexmar
 
 # The operator: an ordinary user with password-less sudo, in the overlaid /etc only.

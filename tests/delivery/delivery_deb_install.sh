@@ -12,14 +12,7 @@ command -v man >/dev/null || skip "man is not installed"
 deb=$(package_file 'vexmar_*.deb')
 
 sandbox_enter "$@"
-for dir in usr var; do
-  mkdir -p "$CASE_WORK/$dir-upper" "$CASE_WORK/$dir-work"
-  mount -t overlay overlay \
-    -o "lowerdir=/$dir,upperdir=$CASE_WORK/$dir-upper,workdir=$CASE_WORK/$dir-work" "/$dir" \
-    || skip "cannot overlay /$dir"
-done
-# A vexmar installed on the host goes, in the overlay only.
-if dpkg-query -W vexmar >/dev/null 2>&1; then dpkg --purge vexmar >/dev/null; fi
+overlay_usr_var
 dpkg -i "$deb" >"$CASE_WORK/dpkg.out" 2>&1 || { cat "$CASE_WORK/dpkg.out" >&2; fail "dpkg -i failed"; }
 [ "$(dpkg-query -W -f='${Status}' vexmar)" = "install ok installed" ] || fail "not installed"
 

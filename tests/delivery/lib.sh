@@ -25,6 +25,19 @@ DEB_FILES=("${COMMON_FILES[@]}" "$DEB_ZSH" share/doc/vexmar/copyright
 RPM_FILES=("${COMMON_FILES[@]}" "$RPM_ZSH" share/licenses/vexmar/LICENSE)
 TGZ_FILES=("${RPM_FILES[@]}")
 
+# Inside the sandbox: /usr and /var become overlays, so dpkg installs into this namespace only,
+# and a vexmar installed on the host is purged there, in the overlay only.
+overlay_usr_var() {
+  local dir
+  for dir in usr var; do
+    mkdir -p "$CASE_WORK/$dir-upper" "$CASE_WORK/$dir-work"
+    mount -t overlay overlay \
+      -o "lowerdir=/$dir,upperdir=$CASE_WORK/$dir-upper,workdir=$CASE_WORK/$dir-work" "/$dir" \
+      || skip "cannot overlay /$dir"
+  done
+  if dpkg-query -W vexmar >/dev/null 2>&1; then dpkg --purge vexmar >/dev/null; fi
+}
+
 # The one package file matching the glob in $VEXMAR_PACKAGES.
 package_file() {
   local matches=("$VEXMAR_PACKAGES"/$1)
