@@ -36,6 +36,17 @@ Node* findField(NodeMap& map, std::string_view key) {
   return nullptr;
 }
 
+// Where a value sits: a key path, and for a list element its index. Its text is made only
+// for a fault, so a list of many elements costs no text per element.
+struct ValuePath {
+  const std::string& key;
+  std::optional<std::size_t> index;
+
+  std::string Text() const {
+    return index ? base::Sprintf("%s[%d]", key, *index) : key;
+  }
+};
+
 class Decoder {
  public:
   // Walks the key table: a record key chooses the mapping its own keys are looked up in.
@@ -56,19 +67,20 @@ class Decoder {
         }
         continue;
       }
-      std::visit([&](auto field) { convertInto(*value, path, field); }, key.field(out));
+      std::visit([&](auto field) { convertInto(*value, ValuePath{path, {}}, field); },
+                 key.field(out));
     }
   }
   const std::vector<std::string>& faults() const { return faults_; }
 
  private:
-  void convertInto(Node&, const std::string&, std::monostate) {}
+  void convertInto(Node&, const ValuePath&, std::monostate) {}
   template <typename T>
-  void convertInto(Node& value, const std::string& path, T* field) {
+  void convertInto(Node& value, const ValuePath& path, T* field) {
     convert(value, path, *field);
   }
 
-  void convert(Node& value, const std::string& path, std::string& out) {
+  void convert(Node& value, const ValuePath& path, std::string& out) {
     switch (value.kind()) {
       case Node::Kind::Null: out.clear(); break;
       case Node::Kind::Bool: out.assign(1, value.flag() ? '1' : '0'); break;
@@ -81,7 +93,7 @@ class Decoder {
     }
   }
 
-  void convert(Node& value, const std::string& path, bool& out) {
+  void convert(Node& value, const ValuePath& path, bool& out) {
     switch (value.kind()) {
       case Node::Kind::Null: out = false; break;
       case Node::Kind::Bool: out = value.flag(); break;
@@ -94,12 +106,12 @@ class Decoder {
     }
   }
 
-  void convert(Node& value, const std::string& path, std::vector<std::string>& out) {
+  void convert(Node& value, const ValuePath& path, std::vector<std::string>& out) {
     out.clear();
     if (value.kind() == Node::Kind::List) {
       out.resize(value.list().size());
       for (std::size_t i = 0; i < out.size(); ++i) {
-        convert(value.list()[i], base::Sprintf("%s[%d]", path, i), out[i]);
+        convert(value.list()[i], ValuePath{path.key, i}, out[i]);
       }
     } else if (value.kind() == Node::Kind::Text) {
       splitAtCommas(value.text(), out);
@@ -107,7 +119,7 @@ class Decoder {
       // An empty mapping stands for an empty list.
     } else if (!value.IsNull()) {
       out.resize(1);
-      convert(value, base::Sprintf("%s[0]", path), out[0]);
+      convert(value, ValuePath{path.key, 0}, out[0]);
     }
   }
 
@@ -122,20 +134,20 @@ class Decoder {
   }
 
   // As on the command line, and the empty text is false too.
-  void parseFlag(std::string_view text, const std::string& path, bool& out) {
+  void parseFlag(std::string_view text, const ValuePath& path, bool& out) {
     if (text.empty()) {
       out = false;
     } else if (std::optional<bool> flag = base::ParseBool(text)) {
       out = *flag;
     } else {
-      fault(base::Sprintf("cannot parse '%s' as bool: %s", path,
+      fault(base::Sprintf("cannot parse '%s' as bool: %s", path.Text(),
                           base::ParseBoolError(cutText(text)).message()));
     }
   }
 
-  void unconvertible(const Node& value, const std::string& path, std::string_view type) {
-    fault(base::Sprintf("'%s' expected type '%s', got unconvertible type '%s', value: '%v'", path,
-                        type, KindName(value.kind()), ValueText(value, kMaxValueText)));
+  void unconvertible(const Node& value, const ValuePath& path, std::string_view type) {
+    fault(base::Sprintf("'%s' expected type '%s', got unconvertible type '%s', value: '%v'",
+                        path.Text(), type, KindName(value.kind()), ValueText(value, kMaxValueText)));
   }
 
   void fault(std::string text) {
