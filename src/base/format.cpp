@@ -17,6 +17,35 @@ void appendHex(std::string& out, const char* prefix, unsigned value, int width) 
 
 }  // namespace
 
+void AppendEscapedRune(std::string& out, char32_t rune, char quote) {
+  if (rune == static_cast<char32_t>(quote) || rune == '\\') {
+    out += '\\';
+    out += static_cast<char>(rune);
+    return;
+  }
+  if (IsPrintable(rune)) {
+    AppendUtf8(out, rune);
+    return;
+  }
+  switch (rune) {
+    case '\a': out += "\\a"; return;
+    case '\b': out += "\\b"; return;
+    case '\f': out += "\\f"; return;
+    case '\n': out += "\\n"; return;
+    case '\r': out += "\\r"; return;
+    case '\t': out += "\\t"; return;
+    case '\v': out += "\\v"; return;
+    default: break;
+  }
+  if (rune < 0x80) {
+    appendHex(out, "\\x", static_cast<unsigned>(rune), 2);
+  } else if (rune < 0x10000) {
+    appendHex(out, "\\u", static_cast<unsigned>(rune), 4);
+  } else {
+    appendHex(out, "\\U", static_cast<unsigned>(rune), 8);
+  }
+}
+
 void AppendQuoted(std::string& out, std::string_view text) {
   out += '"';
   while (!text.empty()) {
@@ -27,25 +56,7 @@ void AppendQuoted(std::string& out, std::string_view text) {
       text.remove_prefix(1);
       continue;
     }
-    switch (rune) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\a': out += "\\a"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\v': out += "\\v"; break;
-      default:
-        if (rune < 0x20 || rune == 0x7F) {
-          appendHex(out, "\\x", static_cast<unsigned>(rune), 2);
-        } else if (rune >= 0x80 && rune < 0xA0) {
-          appendHex(out, "\\u", static_cast<unsigned>(rune), 4);
-        } else {
-          out.append(text.substr(0, len));
-        }
-    }
+    AppendEscapedRune(out, rune, '"');
     text.remove_prefix(len);
   }
   out += '"';

@@ -52,9 +52,13 @@ class FormatArg {
 // "%!v(MISSING)"; extra arguments are ignored.
 std::string Format(std::string_view tmpl, std::initializer_list<FormatArg> args);
 
-// Appends `text` in double quotes with backslash escapes for quotes, backslashes, control
-// characters and invalid UTF-8; printable Unicode stays as it is.
+// Appends `text` in double quotes with backslash escapes for quotes, backslashes, characters
+// that are not printable (IsPrintable) and invalid UTF-8; printable Unicode stays as it is.
 void AppendQuoted(std::string& out, std::string_view text);
+// Appends one character as it stands inside a text quoted with `quote`: the quote and the
+// backslash escaped, a printable character as it is, others as \a..\v, \xHH (ASCII controls),
+// \uHHHH or \UHHHHHHHH.
+void AppendEscapedRune(std::string& out, char32_t rune, char quote);
 // `text` in double quotes, as AppendQuoted writes it.
 std::string Quote(std::string_view text);
 // Shortest decimal form of `value` that reads back the same, never with an exponent.

@@ -1,6 +1,22 @@
 #include "base/utf8.hpp"
 
+#include <algorithm>
+#include <iterator>
+
 namespace vexmar::base {
+
+namespace {
+
+struct CodeRange {
+  char32_t first;
+  char32_t last;
+};
+
+constexpr CodeRange kPrintable[] = {
+#include "base/printable_ranges.inc"
+};
+
+}  // namespace
 
 std::size_t DecodeUtf8(std::string_view s, char32_t& rune) {
   const auto b0 = static_cast<unsigned char>(s[0]);
@@ -26,6 +42,31 @@ std::size_t DecodeUtf8(std::string_view s, char32_t& rune) {
   }
   if (rune < min || rune > 0x10FFFF || (rune >= 0xD800 && rune <= 0xDFFF)) return 0;
   return len;
+}
+
+void AppendUtf8(std::string& out, char32_t rune) {
+  if (rune < 0x80) {
+    out += static_cast<char>(rune);
+    return;
+  }
+  char bytes[4];
+  std::size_t len = rune < 0x800 ? 2 : rune < 0x10000 ? 3 : 4;
+  static constexpr unsigned char kLead[] = {0, 0, 0xC0, 0xE0, 0xF0};
+  for (std::size_t i = len - 1; i > 0; --i, rune >>= 6) {
+    bytes[i] = static_cast<char>(0x80 | (rune & 0x3F));
+  }
+  bytes[0] = static_cast<char>(kLead[len] | rune);
+  out.append(bytes, len);
+}
+
+bool IsPrintable(char32_t rune) {
+  if (rune < 0x80) return rune >= 0x20 && rune < 0x7F;
+  // The first range that ends at or after `rune`; printable when it also starts at or before.
+  const CodeRange* end = std::end(kPrintable);
+  const CodeRange* range = std::lower_bound(
+      std::begin(kPrintable), end, rune,
+      [](const CodeRange& r, char32_t code) { return r.last < code; });
+  return range != end && range->first <= rune;
 }
 
 std::string ToValidUtf8(std::string_view text) {

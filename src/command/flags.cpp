@@ -95,35 +95,9 @@ base::Result<Words> ParseFlags(const Command& cmd, const Words& words, FlagValue
 }
 
 void AppendQuotedChar(std::string& out, unsigned char letter) {
-  static constexpr char kHex[] = "0123456789abcdef";
   out += '\'';
-  switch (letter) {
-    case '\a': out += "\\a"; break;
-    case '\b': out += "\\b"; break;
-    case '\f': out += "\\f"; break;
-    case '\n': out += "\\n"; break;
-    case '\r': out += "\\r"; break;
-    case '\t': out += "\\t"; break;
-    case '\v': out += "\\v"; break;
-    case '\'': out += "\\'"; break;
-    case '\\': out += "\\\\"; break;
-    default:
-      if (letter < 0x20 || letter == 0x7f) {
-        out += "\\x";
-        out += kHex[letter >> 4];
-        out += kHex[letter & 15];
-      } else if (letter < 0x80) {
-        out += static_cast<char>(letter);
-      } else if (letter < 0xa1 || letter == 0xad) {
-        // A byte above ASCII reads as the code point of the same number; these are unprintable.
-        out += "\\u00";
-        out += kHex[letter >> 4];
-        out += kHex[letter & 15];
-      } else {
-        out += static_cast<char>(0xc0 | (letter >> 6));
-        out += static_cast<char>(0x80 | (letter & 0x3f));
-      }
-  }
+  // A byte above ASCII reads as the code point of the same number.
+  base::AppendEscapedRune(out, letter, '\'');
   out += '\'';
 }
 

@@ -38,6 +38,27 @@ TEST(Errorf, KeepsWrappedCause) {
   EXPECT_EQ(Errorf("%v", inner).cause(), nullptr);
 }
 
+// Only letters, marks, numbers, punctuation, symbols and the space stand as they are.
+TEST(Quote, EscapesWhatIsNotPrintable) {
+  struct Case {
+    const char* text;
+    const char* want;
+  };
+  for (const Case& c : {
+           Case{"\x7f\a\v", "\"\\x7f\\a\\v\""},
+           Case{"é €", "\"é €\""},
+           Case{"\u00a0\u00ad", "\"\\u00a0\\u00ad\""},     // no-break space, soft hyphen
+           Case{"a\u200bb\ufeff", "\"a\\u200bb\\ufeff\""},  // zero width space, BOM
+           Case{"\u2028\u3000", "\"\\u2028\\u3000\""},     // line and ideographic space
+           Case{"\ue000\u0378", "\"\\ue000\\u0378\""},     // private use, unassigned
+           Case{"\U0001F600\U000E0001", "\"\U0001F600\\U000e0001\""},  // emoji, tag
+           Case{"'", "\"'\""},
+       }) {
+    SCOPED_TRACE(c.want);
+    EXPECT_EQ(Quote(c.text), c.want);
+  }
+}
+
 TEST(Result, HoldsValueOrError) {
   Result<int> ok = 3;
   Result<int> bad = Error("x");

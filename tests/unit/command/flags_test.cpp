@@ -51,6 +51,9 @@ TEST(ParseFlags, ReportsEachFailureInItsOwnWords) {
         Case{{"-x"}, "unknown shorthand flag: 'x' in -x"},
         Case{{"-vxq"}, "unknown shorthand flag: 'x' in -xq"},
         Case{{"-\x01"}, "unknown shorthand flag: '\\x01' in -\x01"},
+        // A byte above ASCII is quoted as the code point of its number.
+        Case{{"-\xa0"}, "unknown shorthand flag: '\\u00a0' in -\xa0"},
+        Case{{"-\xe9"}, "unknown shorthand flag: '\u00e9' in -\xe9"},
         Case{{"--config"}, "flag needs an argument: --config"},
         Case{{"-c"}, "flag needs an argument: 'c' in -c"},
         Case{{"-vc"}, "flag needs an argument: 'c' in -c"},
