@@ -16,8 +16,10 @@ struct HostFiles {
   std::string os_release = "/etc/os-release";
 };
 
-// Largest identification file read; a bigger one fails like an unreadable file.
-inline constexpr std::size_t kMaxHostFileBytes = 16 * 1024 * 1024;
+// Largest identification file read; a bigger one fails like an unreadable file. These files hold
+// a few lines. The name taken from one grows up to six times on its way out (escapes in the log
+// line and the document), and that must stay far inside the process's memory budget.
+inline constexpr std::size_t kMaxHostFileBytes = 1024 * 1024;
 
 // The first image name in the file at `path`, with ".qcow2" and then ".sqfs" cut out once.
 // Logs the attempt, and why it failed.

@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "base/utf8.hpp"
 
 namespace vexmar::cli {
 
@@ -64,9 +63,7 @@ std::string CleanImageName(std::string_view name) {
   std::string cleaned(name);
   cutFirst(cleaned, ".qcow2");
   cutFirst(cleaned, ".sqfs");
-  // Bytes of a binary file are no characters: the name must read back from the YAML document
-  // exactly as the record holds it.
-  return base::ToValidUtf8(cleaned);
+  return cleaned;
 }
 
 std::optional<std::string_view> FindVersionId(std::string_view text) {

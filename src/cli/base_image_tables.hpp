@@ -10,8 +10,8 @@ namespace vexmar::cli {
 // more characters up to the next blank, tab, line feed, carriage return or form feed. The match may
 // start inside a longer word.
 std::optional<std::string_view> FindImageName(std::string_view text);
-// `name` with the first ".qcow2" cut out, then the first ".sqfs" of the result, then each byte
-// that is not UTF-8 replaced by U+FFFD.
+// `name` with the first ".qcow2" cut out, then the first ".sqfs" of the result. Its bytes stay
+// as they are, UTF-8 or not: the export's directory names are bytes too.
 std::string CleanImageName(std::string_view name);
 // The first double-quoted VERSION_ID value in `text`, without its quotes.
 std::optional<std::string_view> FindVersionId(std::string_view text);

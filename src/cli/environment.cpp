@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "build_settings.hpp"
+#include "base/utf8.hpp"
 #include "config/keys.hpp"
 #include "logger/logger.hpp"
 
@@ -75,6 +76,9 @@ void updateConf(config::Config& conf, const HostEnv& env) {
 
   updateConfBaseImgName(conf, env.files, *env.runner);
   logger::sugaredLogger->Info("基础镜像名称:", conf.base_image);
+  // The name was matched against the export byte for byte. Bytes that are no characters cannot
+  // stand in the YAML document, which must read back exactly as the record holds it.
+  conf.base_image = base::ToValidUtf8(conf.base_image);
 
   if (reach != Reach::None) {
     conf.AI.proxy = server + ":" + kAIProxyPort;

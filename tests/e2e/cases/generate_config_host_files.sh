@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Identification files that are no text files: a directory, a FIFO without a writer (reads as
 # empty, never blocks) or with a writer that has nothing to give, /dev/null, /dev/zero, a file past
-# the 16 MiB bound, binary content. Each is reported as a read failure or read as bytes; the
+# the 1 MiB bound, binary content. Each is reported as a read failure or read as bytes; the
 # document is still written, reads back as written, and nothing is left behind.
 source "$(dirname "$0")/../lib.sh"
 sandbox_enter "$@"
@@ -9,7 +9,7 @@ source "$E2E_DIR/generate_config_lib.sh"
 use_fake_ping
 map_primary ""
 export "FAKE_PING_LINES_${PRIMARY//[^A-Za-z0-9]/_}=64 bytes from 127.0.0.2: icmp_seq=1"
-fill_export "$PRIMARY" d:Halvora-Server-4.2-a d:Halvora-Server-4.2-m d:Halvora-Server-4.2-$'\xef\xbf\xbd'x
+fill_export "$PRIMARY" d:Halvora-Server-4.2-a d:Halvora-Server-4.2-m d:Halvora-Server-4.2-$'\xff'x-full
 
 # Replaces /etc/$1 by an entry of kind $2: text, dir, fifo, held (a FIFO whose writer stays),
 # null, zero, huge, binary or badname (a name with bytes that are not UTF-8).
@@ -25,7 +25,7 @@ put_etc_kind() {
     null) ln -s /dev/null "$path" ;;
     zero) ln -s /dev/zero "$path" ;;
     badname) printf 'Halvora-Server-4.2-\xffx\n' >"$path" ;;
-    huge) { printf 'Halvora-Server-4.2-a\n'; head -c $((16 * 1024 * 1024)) /dev/zero; } >"$path" ;;
+    huge) { printf 'Halvora-Server-4.2-a\n'; head -c $((1024 * 1024)) /dev/zero; } >"$path" ;;
     binary) printf '\x00\xff\x01Halvora-Server-4.2-a \xfe\x00\x80\n' >"$path" ;;
     *) printf '%s' "$2" >"$path" ;;
   esac
@@ -42,6 +42,7 @@ rows=(
   zero "读取/etc/imgversion失败:read /etc/imgversion: file too large" Halvora-Server-4.2-m
   huge "读取/etc/imgversion失败:read /etc/imgversion: file too large" Halvora-Server-4.2-m
   binary "" Halvora-Server-4.2-a
+  # Matched against the export byte for byte; only the document holds U+FFFD for the byte.
   badname "" Halvora-Server-4.2-$'\xef\xbf\xbd'x
 )
 for ((i = 0; i < ${#rows[@]}; i += 3)); do
@@ -57,6 +58,23 @@ for ((i = 0; i < ${#rows[@]}; i += 3)); do
     "$CASE_WORK/generated.yaml" "$want" || fail "$kind: document does not read back"
   expect_clean
 done
+# The log line escapes the byte that is no character, as for every message.
+put_etc_kind imgversion badname
+run_vexmar generate_config
+grep -qF '"msg":"基础镜像名称:Halvora-Server-4.2-\ufffdx"}' "$CASE_WORK/stderr" ||
+  fail "badname: the log line does not escape the byte"
+
+# A file just within the bound whose name is all control characters, on a host whose export
+# cannot be mounted, so the name is kept: it grows fourfold in the document and sixfold in the
+# log line, yet the document is written whole.
+controls=$(head -c $((1024 * 1024 - 40)) /dev/zero | tr '\0' '\001')
+printf 'Halvora-Server-4.2-%s\n' "$controls" >/etc/imgversion
+FAKE_SUDO_MOUNT_FAIL=32 run_vexmar generate_config
+expect_status 0
+cp "$CASE_WORK/stdout" "$CASE_WORK/generated.yaml"
+python3 -c 'import sys, yaml; d = yaml.safe_load(open(sys.argv[1], encoding="utf-8")); sys.exit(d["base_image"] != "Halvora-Server-4.2-" + "\x01" * int(sys.argv[2]))' \
+  "$CASE_WORK/generated.yaml" "${#controls}" || fail "controls: document does not read back"
+expect_clean
 put_etc_kind imgversion $'Halvora-Server-4.2-a\n'
 
 # /etc/motd a link to /dev/null after a failed /etc/imgversion: read as an empty file.

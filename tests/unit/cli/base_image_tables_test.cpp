@@ -38,23 +38,10 @@ TEST(CleanImageName, CutsFirstQcow2ThenFirstSqfs) {
   EXPECT_EQ(CleanImageName("Halvora-Server-4.2.sq.qcow2fs"), "Halvora-Server-4.2");
 }
 
-TEST(CleanImageName, ReplacesEachByteThatIsNotUtf8) {
-  struct Case {
-    const char* name;
-    const char* want;
-  };
-  for (const Case& c : {
-           Case{"Halvora-Server-4.2-\xff", "Halvora-Server-4.2-\uFFFD"},
-           Case{"qorvix2.2-\xe4\xb8x", "qorvix2.2-\uFFFD\uFFFDx"},  // truncated sequence
-           Case{"qorvix2.2-\xc0\xafz", "qorvix2.2-\uFFFD\uFFFDz"},  // overlong "/"
-           Case{"qorvix2.2-\xed\xa0\x80", "qorvix2.2-\uFFFD\uFFFD\uFFFD"},  // surrogate
-           Case{"qorvix2.2-中文\xf0\x9f\x98\x80", "qorvix2.2-中文😀"},
-           // Cutting ".qcow2" joins the bytes around it into one character.
-           Case{"qorvix2.2-\xc3.qcow2\xa9", "qorvix2.2-é"},
-       }) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(CleanImageName(c.name), c.want);
-  }
+TEST(CleanImageName, KeepsBytesThatAreNotUtf8) {
+  EXPECT_EQ(CleanImageName("Halvora-Server-4.2-\xff.qcow2"), "Halvora-Server-4.2-\xff");
+  // Cutting ".qcow2" joins the bytes around it.
+  EXPECT_EQ(CleanImageName("qorvix2.2-\xc3.qcow2\xa9"), "qorvix2.2-\xc3\xa9");
 }
 
 TEST(FindVersionId, FirstQuotedValueAnywhere) {
