@@ -129,8 +129,11 @@ Register-ArgumentCompleter -CommandName '@PROG@' -ScriptBlock {
     if ($WordToComplete -ne '' -and $Typed.Count -gt 0) {
         $Typed = @($Typed | Select-Object -SkipLast 1)
     }
-    # An empty argument needs quoting to reach a native program.
-    $Current = if ($WordToComplete -eq '') { '""' } else { $WordToComplete }
+    # Legacy argument passing (before PowerShell 7.3) drops an empty argument unless it is
+    # quoted; the standard passing of later versions hands both '' and quotes over as they are.
+    $Passing = Get-Variable PSNativeCommandArgumentPassing -ValueOnly -ErrorAction Ignore
+    $Current = $WordToComplete
+    if ($Current -eq '' -and ($null -eq $Passing -or $Passing -eq 'Legacy')) { $Current = '""' }
 
     $Lines = @(& $Program @REQUEST@ @Typed $Current 2>$null)
     if ($Lines.Count -eq 0) { return }
