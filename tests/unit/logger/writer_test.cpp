@@ -43,5 +43,34 @@ TEST(LockedWriter, WritesWhatGoesAtOnceWhileASignalIsPending) {
   ::close(fds[1]);
 }
 
+// A line longer than a pipe takes at once (PIPE_BUF) while a signal is pending: it goes whole
+// when the pipe has room for all of it, and not at all when it has room for only a part, so no
+// torn line runs into the next one.
+TEST(LockedWriter, WritesALongLineWholeOrNotAtAllWhileASignalIsPending) {
+  const std::string line = std::string(12000, 'x') + "\n";
+  struct Case {
+    std::size_t room;  // free bytes left in the pipe before the write
+    std::size_t want;  // bytes of the line that arrive
+  };
+  for (const Case& c : {Case{65536, line.size()}, Case{8192, 0}}) {
+    SCOPED_TRACE(c.room);
+    int fds[2];
+    ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+    ASSERT_EQ(::fcntl(fds[1], F_SETPIPE_SZ, 65536), 65536);
+    const std::string block(65536 - c.room, 'p');
+    ASSERT_EQ(::write(fds[1], block.data(), block.size()), static_cast<ssize_t>(block.size()));
+    LockedWriter writer(fds[1]);
+    base::RecordInterrupt(SIGTERM);
+    EXPECT_EQ(writer.Write(line), 0);
+    base::ClearInterrupt();
+    ::close(fds[1]);
+    std::size_t got = 0;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) got += n;
+    ::close(fds[0]);
+    EXPECT_EQ(got, block.size() + c.want);
+  }
+}
+
 }  // namespace
 }  // namespace vexmar::logger
