@@ -18,12 +18,34 @@ bool dataLimitChanged = false;
 rlimit startDataLimit{};
 rlimit ownDataLimit{};
 
+// Hosts with more possible processors than this need no larger affinity set.
+constexpr int kMostProcessors = 1 << 16;
+
+// How many processors the affinity set holds, 0 when the kernel will not tell. A host with more
+// possible processors than cpu_set_t covers (1024) refuses that set with EINVAL; a larger one is
+// tried then.
+int affinityCount() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
+  for (int cpus = 2 * CPU_SETSIZE; errno == EINVAL && cpus <= kMostProcessors; cpus *= 2) {
+    cpu_set_t* larger = CPU_ALLOC(cpus);
+    if (larger == nullptr) return 0;
+    const std::size_t size = CPU_ALLOC_SIZE(cpus);
+    CPU_ZERO_S(size, larger);
+    const int count = sched_getaffinity(0, size, larger) == 0 ? CPU_COUNT_S(size, larger) : -1;
+    const int saved = errno;
+    CPU_FREE(larger);
+    if (count >= 0) return count;
+    errno = saved;
+  }
+  return 0;
+}
+
 }  // namespace
 
 void CountAvailableProcessors() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  int count = sched_getaffinity(0, sizeof(set), &set) == 0 ? CPU_COUNT(&set) : 1;
+  int count = affinityCount();
   availableProcessors.store(count > 0 ? count : 1, std::memory_order_relaxed);
 }
 
