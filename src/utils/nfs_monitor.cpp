@@ -38,6 +38,16 @@ base::Result<void> checkMountDir(const std::string& dir) {
   return {};
 }
 
+// True when `dir` ends in "." or "..": such a spelling need not lead to the mount once it is
+// there. The mount tool mounts on the resolved directory, but "." keeps naming the directory
+// below the mount ("." itself is the working directory) and "sub/.." first walks into the
+// mount, where "sub" may not exist; the mount could then be neither checked nor undone.
+bool endsInDots(std::string_view dir) {
+  while (dir.size() > 1 && dir.back() == '/') dir.remove_suffix(1);
+  std::string_view last = dir.substr(dir.find_last_of('/') + 1);
+  return last == "." || last == "..";
+}
+
 using MountId = std::optional<std::uint64_t>;
 
 // Not a mount target.
@@ -107,6 +117,7 @@ base::Result<void> MountNFS(const std::string& source, const std::string& dir, R
   if (!source.empty() && source.front() == '-') {
     return base::Errorf("nfs source %q begins with \"-\"", source);
   }
+  if (endsInDots(dir)) return base::Error("mount point " + dir + " does not end in a name");
   // Only a clear "yes" counts: when findmnt cannot tell, we go on as if nothing were mounted.
   auto mounted = isMountPointMounted(dir, runner, mounts);
   if (mounted && *mounted) {

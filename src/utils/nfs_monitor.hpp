@@ -28,7 +28,8 @@ struct MountAttempt {
 
 // Mounts the NFS export `source` on `dir` through "sudo mount -t nfs -v", first clearing a
 // mount already on `dir` and creating `dir` with its parents (mode 0755) when it is missing.
-// Refuses a source that begins with "-" and a `dir` that is a symbolic link or no directory,
+// Refuses a source that begins with "-", a `dir` that ends in "." or ".." (before any tool
+// runs), and a `dir` that is a symbolic link or no directory,
 // and checks afterwards that a file system really is mounted on `dir`.
 base::Result<void> MountNFS(const std::string& source, const std::string& dir,
                             Runner& runner = DefaultRunner(),

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Mount point spellings that name somebody else's mount: a source text, "tmpfs", a device node
-# and a symbolic link. None of them is ever unmounted or deleted; option-like words in the file
-# or the environment never reach a tool as options.
+# and a symbolic link; and spellings that would not lead to the mount once made. None of them is
+# ever unmounted or deleted, nor left mounted; option-like words in the file or the environment
+# never reach a tool as options.
 source "$(dirname "$0")/../lib.sh"
 sandbox_enter "$@"
 source "$E2E_DIR/lsimg_lib.sh"
@@ -26,9 +27,14 @@ for mnt in 'srv:/exp' tmpfs; do
   expect_called "sudo mount -t nfs -v $LSIMG_SOURCE $mnt" "sudo umount $mnt"
 done
 
-# A link to a foreign mount, and a device node, are refused before anything is mounted.
+# A link to a foreign mount, a device node, and spellings ending in "." or ".." are refused
+# before anything is mounted: once mounted, "." would still name the directory below the mount
+# and "sub/.." would walk into the export, so the mount could not be undone.
 device=$(findmnt -no SOURCE -T "$w" | head -1 || true)
-rows=("$w/run/link" "mount point $w/run/link is a symbolic link")
+mkdir -p "$w/run/sub"
+rows=("$w/run/link" "mount point $w/run/link is a symbolic link"
+  . "mount point . does not end in a name"
+  "$w/run/sub/.." "mount point $w/run/sub/.. does not end in a name")
 if [ -b "$device" ]; then
   rows+=("$device" "mount point $device is not a directory")
 fi
@@ -47,6 +53,7 @@ done
 [ "$(cat "$w/foreign/data")" = theirs ] || fail "the foreign mount was touched"
 findmnt "$w/foreign" >/dev/null || fail "the foreign mount was unmounted"
 [ -L "$w/run/link" ] || fail "the link was removed"
+expect_no_mounts_below "$w/run"
 
 # Option-like words, from the file and from the environment.
 for how in file env; do

@@ -258,7 +258,7 @@ TEST_F(NfsMonitorTest, MountDirectoryMustBeARealDirectory) {
   for (const Case& c : {Case{"link", "mount point link is a symbolic link"},
                         Case{"file", "mount point file is not a directory"},
                         Case{"/", "mount point / is the root directory"},
-                        Case{"//.", "mount point //. is the root directory"}}) {
+                        Case{"//", "mount point // is the root directory"}}) {
     SCOPED_TRACE(c.dir);
     testing::FakeRunner runner;
     runner.PushExit(1);
@@ -266,6 +266,21 @@ TEST_F(NfsMonitorTest, MountDirectoryMustBeARealDirectory) {
     ASSERT_FALSE(mounted);
     EXPECT_EQ(mounted.error().message(), c.want);
     EXPECT_EQ(runner.calls().size(), 1u);  // findmnt only
+  }
+}
+
+// Once mounted, "." would still name the directory below the mount and "real/sub/.." would walk
+// into the export: such a mount could be neither checked nor undone, so no tool runs for it.
+TEST_F(NfsMonitorTest, MountDirectoryMustEndInAName) {
+  ASSERT_TRUE(MkdirAll("real/sub"));
+  for (const char* dir : {".", "./", "./.", "..", "real/sub/..", "real/.", "real/sub/../"}) {
+    SCOPED_TRACE(dir);
+    testing::FakeRunner untouched;
+    auto mounted = MountNFS("host:/r", dir, untouched, mounts_);
+    ASSERT_FALSE(mounted);
+    EXPECT_EQ(mounted.error().message(),
+              std::string("mount point ") + dir + " does not end in a name");
+    EXPECT_TRUE(untouched.calls().empty());
   }
 }
 
