@@ -19,6 +19,14 @@ map_primary() {
   [ -z "$1" ] || printf '%s %s\n' "$1" "$PRIMARY" >>/etc/hosts
 }
 
+# The primary server answers the probe: the ping double replies for its name, which stays
+# unresolvable, so nothing could reach a real host.
+primary_answers() {
+  use_fake_ping
+  map_primary ""
+  export "FAKE_PING_LINES_${PRIMARY//[^A-Za-z0-9]/_}=64 bytes from 127.0.0.2: icmp_seq=1"
+}
+
 # Writes /etc/$1 with text $2, or removes it when no text is given. The old entry is removed
 # first: /etc/os-release is often a link out of /etc, and writing through it would change the
 # host's file below the overlay.

@@ -5,9 +5,7 @@
 source "$(dirname "$0")/../lib.sh"
 sandbox_enter "$@"
 source "$E2E_DIR/generate_config_lib.sh"
-use_fake_ping
-map_primary ""
-export "FAKE_PING_LINES_${PRIMARY//[^A-Za-z0-9]/_}=64 bytes from 127.0.0.2: icmp_seq=1"
+primary_answers
 
 # Rows: imgversion | motd | os-release | export entries (blank-separated) | base_image wanted.
 # "-" for a file means the file is missing.

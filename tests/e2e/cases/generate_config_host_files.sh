@@ -6,9 +6,7 @@
 source "$(dirname "$0")/../lib.sh"
 sandbox_enter "$@"
 source "$E2E_DIR/generate_config_lib.sh"
-use_fake_ping
-map_primary ""
-export "FAKE_PING_LINES_${PRIMARY//[^A-Za-z0-9]/_}=64 bytes from 127.0.0.2: icmp_seq=1"
+primary_answers
 fill_export "$PRIMARY" d:Halvora-Server-4.2-a d:Halvora-Server-4.2-m d:Halvora-Server-4.2-$'\xff'x-full
 
 # Replaces /etc/$1 by an entry of kind $2: text, dir, fifo, held (a FIFO whose writer stays),

@@ -14,9 +14,7 @@ fill_export "$PRIMARY" d:Halvora-Server-4.2-a
 echo precious >"$FAKE_NFS_ROOT/$PRIMARY$REMOTE_DIR/Halvora-Server-4.2-a/disk"
 
 (
-  use_fake_ping
-  map_primary ""
-  export "FAKE_PING_LINES_${PRIMARY//[^A-Za-z0-9]/_}=64 bytes from 127.0.0.2: icmp_seq=1"
+  primary_answers
   # A mount ended before mounting leaves nothing to unmount; one ended after mounting is found
   # and undone; an unmount runs to its end.
   mount_call="sudo mount -t nfs -v $PRIMARY:$REMOTE_DIR $TMPDIR/nfs_mount_N"
