@@ -8,14 +8,17 @@ Flags:
   -c, --config string   Path to config file
   -h, --help            help for lsimg
 '
-limit=$(($(nproc) - 1))
-((limit >= 1)) || limit=1
-HOOK_LINE="{\"level\":\"info\",\"ts\":TS,\"caller\":\"CALLER\",\"msg\":\"Set GOMAXPROCS to $limit\"}"
-unset limit
-
 # A normalised log line at `level` with message `msg`.
 log_line() {
   printf '{"level":"%s","ts":TS,"caller":"CALLER","msg":"%s"}' "$1" "$2"
+}
+
+# Makes the export with `count` image names: far more bytes than a pipe holds, so a writer
+# meets a full or closed pipe many times.
+make_large_export() {
+  local dir
+  dir=$(make_export "$LSIMG_SOURCE")
+  (cd "$dir" && seq -f 'Halvora-Server-4.2-build-%06g.qcow2' 1 "$1" | xargs touch)
 }
 
 # Writes a YAML configuration: file, url, remote_dir, mount_point, tmp_dir.
@@ -34,7 +37,7 @@ YAML
 # given in $1 (each ending in a newline), error line, usage, empty line, error line.
 failure_stderr() {
   printf -v FAILURE_STDERR '%s\n%sError: %s\n%s\nError: %s\n' \
-    "$HOOK_LINE" "${1-}" "$2" "$LSIMG_USAGE" "$2"
+    "$HOOK_LOG" "${1-}" "$2" "$LSIMG_USAGE" "$2"
 }
 
 # Starts a fresh fake log for the next run.

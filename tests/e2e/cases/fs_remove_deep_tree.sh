@@ -29,7 +29,7 @@ reset_calls
 # Few descriptors for the whole process: the removal must not need one per level.
 (ulimit -n 64 && run_vexmar lsimg -c "$w/c.yaml")
 expect_stdout_eq $'image-a\n'
-expect_stderr_eq "$HOOK_LINE
+expect_stderr_eq "$HOOK_LOG
 $(log_line info "Cleaned up tmp dir: $tmp")
 "
 expect_status 0

@@ -29,7 +29,7 @@ for ((i = 0; i < ${#rows[@]}; i += 4)); do
   reset_calls
   (cd "$cwd" && run_vexmar lsimg -c "$w/c.yaml")
   expect_stdout_eq $'image-a\n'
-  expect_stderr_eq "$HOOK_LINE
+  expect_stderr_eq "$HOOK_LOG
 $logs
 "
   expect_status 0

@@ -34,7 +34,7 @@ for ((i = 0; i < ${#rows[@]}; i += 5)); do
     run_vexmar lsimg -c "$w/c.yaml"
   fi
   expect_stdout_eq $'image-a\n'
-  want=$HOOK_LINE$'\n'
+  want=$HOOK_LOG$'\n'
   [ -z "$logs" ] || want+=$logs$'\n'
   expect_stderr_eq "$want"
   expect_status 0

@@ -6,9 +6,7 @@ sandbox_enter "$@"
 source "$E2E_DIR/lsimg_lib.sh"
 
 w=$CASE_WORK
-export_dir=$(make_export "$LSIMG_SOURCE")
-# Far more than a pipe holds, so the write meets the closed pipe.
-(cd "$export_dir" && seq -f 'Halvora-Server-4.2-build-%06g.qcow2' 1 5000 | xargs touch)
+make_large_export 5000
 mnt=$w/mnt
 mkdir "$w/tmp"
 write_config "$w/c.yaml" images.test /data/vexmar_base_nfs_server/mount "$mnt" "$w/tmp"
@@ -18,7 +16,7 @@ reset_calls
 statuses=("${PIPESTATUS[@]}")
 echo "${statuses[0]}" >"$w/status"
 expect_stdout_eq $'Halvora-Server-4.2-build-000001.qcow2\n'
-expect_stderr_eq "$HOOK_LINE
+expect_stderr_eq "$HOOK_LOG
 $(log_line info "Cleaned up tmp dir: $w/tmp")
 "
 expect_status 0

@@ -62,7 +62,7 @@ echo mine >"$mnt/operator-notes"
 reset_calls
 run_vexmar lsimg -c "$w/c.yaml"
 expect_stdout_eq $'image-a\nimage-b\n'
-expect_stderr_eq "$HOOK_LINE"$'\n'
+expect_stderr_eq "$HOOK_LOG"$'\n'
 expect_status 0
 [ "$(cat "$mnt/operator-notes")" = mine ] || fail "the operator's file was removed"
 

@@ -22,7 +22,7 @@ for mnt in 'srv:/exp' tmpfs; do
   reset_calls
   run_vexmar lsimg -c "$w/c.yaml"
   expect_stdout_eq $'image-a\n'
-  expect_stderr_eq "$HOOK_LINE"$'\n'
+  expect_stderr_eq "$HOOK_LOG"$'\n'
   expect_status 0
   expect_called "sudo mount -t nfs -v $LSIMG_SOURCE $mnt" "sudo umount $mnt"
 done

@@ -28,7 +28,7 @@ reset_calls
 PATH=$w/no-findmnt run_vexmar lsimg -c "$w/c.yaml"
 expect_status 0
 expect_stdout_eq $'image-a\nimage-b\n'
-expect_stderr_eq "$HOOK_LINE
+expect_stderr_eq "$HOOK_LOG
 $CLEANED
 "
 expect_called "sudo mount -t nfs -v $LSIMG_SOURCE $mnt" "sudo umount $mnt"
@@ -56,7 +56,7 @@ reset_calls
 run_vexmar lsimg -c "$w/ro.yaml"
 expect_status 0
 expect_stdout_eq $'image-a\nimage-b\n'
-expect_stderr_eq "$HOOK_LINE
+expect_stderr_eq "$HOOK_LOG
 $(log_line error "Failed to remove tmp dir: $w/ro/tmp, error: unlinkat $w/ro/tmp/kept: read-only file system")
 "
 [ -d "$w/ro/tmp/kept" ] && [ ! -e "$w/mnt" ] || fail "read-only tmp_dir: wrong directories left"

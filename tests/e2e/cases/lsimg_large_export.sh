@@ -30,7 +30,7 @@ reset_calls
 run_vexmar lsimg -c "$w/c.yaml"
 expect_status 0
 cmp -s "$w/want" "$w/stdout" || fail "listing differs: $(cmp "$w/want" "$w/stdout" 2>&1)"
-expect_stderr_eq "$HOOK_LINE
+expect_stderr_eq "$HOOK_LOG
 "
 expect_called "sudo mount -t nfs -v $LSIMG_SOURCE $mnt" "sudo umount $mnt"
 expect_no_mounts_below "$mnt"

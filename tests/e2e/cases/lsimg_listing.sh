@@ -48,7 +48,7 @@ for row in mixed empty; do
   run_vexmar lsimg -c "$CASE_WORK/$row.yaml"
   want="want_$row"
   expect_stdout_eq "${!want}"
-  expect_stderr_eq "$HOOK_LINE
+  expect_stderr_eq "$HOOK_LOG
 $(log_line info "Cleaned up tmp dir: $tmp")
 "
   expect_status 0

@@ -37,7 +37,7 @@ write_config "$w/c.yaml" images.test /data/vexmar_base_nfs_server/mount "$mnt" "
 reset_calls
 run_vexmar lsimg -c "$w/c.yaml"
 expect_stdout_eq $'image-a\nimage-b\n'
-expect_stderr_eq "$HOOK_LINE
+expect_stderr_eq "$HOOK_LOG
 $(log_line info "Cleaned up tmp dir: $w/tmp")
 "
 expect_status 0
@@ -54,7 +54,7 @@ APP_BASE_NFS_SERVER_URL=images.test APP_BASE_NFS_SERVER_REMOTE_DIR=/data/vexmar_
   APP_BASE_NFS_SERVER_MOUNT_POINT="$w/env/mnt" APP_TMP_DIR="$w/env-tmp" \
   run_vexmar lsimg -c "$w/c.yaml"
 expect_stdout_eq $'image-a\nimage-b\n'
-expect_stderr_eq "$HOOK_LINE
+expect_stderr_eq "$HOOK_LOG
 $(log_line info "Cleaned up tmp dir: $w/env-tmp")
 "
 expect_status 0

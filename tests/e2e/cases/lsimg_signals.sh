@@ -15,7 +15,7 @@ echo precious >"$export_dir/image-a/disk"
 mnt=$w/tmp/mnt
 write_config "$w/c.yaml" images.test /data/vexmar_base_nfs_server/mount "$mnt" "$w/tmp"
 MOUNT_CALL="sudo mount -t nfs -v $LSIMG_SOURCE $mnt"
-CLEANED_STDERR="$HOOK_LINE
+CLEANED_STDERR="$HOOK_LOG
 $(log_line info "Cleaned up tmp dir: $w/tmp")
 "
 

@@ -6,9 +6,7 @@ sandbox_enter "$@"
 source "$E2E_DIR/lsimg_lib.sh"
 
 w=$CASE_WORK
-export_dir=$(make_export "$LSIMG_SOURCE")
-# Far more than a pipe holds, so the writer meets a full pipe many times.
-(cd "$export_dir" && seq -f 'Halvora-Server-4.2-build-%06g.qcow2' 1 5000 | xargs touch)
+make_large_export 5000
 mnt=$w/tmp/mnt
 write_config "$w/c.yaml" images.test /data/vexmar_base_nfs_server/mount "$mnt" "$w/tmp"
 CLEANED=$(log_line info "Cleaned up tmp dir: $w/tmp")
@@ -49,7 +47,7 @@ open(status_path, "w").write("%d\n" % child.wait())
 PY
 expect_status 0
 expect_stdout_eq "$(seq -f 'Halvora-Server-4.2-build-%06g.qcow2' 1 5000)"$'\n'
-expect_stderr_eq "$HOOK_LINE
+expect_stderr_eq "$HOOK_LOG
 $CLEANED
 "
 expect_no_mounts_below "$w"

@@ -34,7 +34,7 @@ for ((i = 0; i < ${#rows[@]}; i += 4)); do
       FAKE_SUDO_UMOUNT_FAIL=32 run_vexmar_interrupted umount INT lsimg -c "$w/c.yaml"
       ;;
   esac
-  want=$HOOK_LINE$'\n'$logs$'\n'
+  want=$HOOK_LOG$'\n'$logs$'\n'
   expect_stderr_eq "$want"
   case $how in
     fails) expect_status 0; expect_stdout_eq $'img-a\nimg-b\n' ;;
