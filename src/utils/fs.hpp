@@ -53,6 +53,9 @@ bool IsNotExist(const base::Error& error);
 // Creates `path` and every missing parent with `mode`; an existing directory is success.
 // Errors name the component that failed: "mkdir /a/b: permission denied".
 base::Result<void> MkdirAll(const std::string& path, mode_t mode = kDirMode);
+// `path` without the slashes that end it; "/" and "//" stay "/". A final slash makes the kernel
+// follow a symbolic link that O_NOFOLLOW and lstat would otherwise see as itself.
+std::string_view WithoutTrailingSlashes(std::string_view path);
 // The system temporary directory: $TMPDIR when set and not empty, else "/tmp".
 std::string TempDir();
 // Makes a new directory `dir`/`prefix`<random decimal> with mode 0700 and returns its path;

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <string_view>
 #include <vector>
 
 #include "base/format.hpp"
@@ -22,7 +24,7 @@ base::Result<void> removeEmptyDir(const std::string& dir) {
 // Refuses what can never be our mount directory: a symbolic link (mount would follow it onto
 // somebody else's directory) or anything but a directory.
 base::Result<void> checkMountDir(const std::string& dir) {
-  auto info = Lstat(dir);
+  auto info = Lstat(std::string(WithoutTrailingSlashes(dir)));
   if (!info) return {};  // missing: created below; other failures show at the mount
   if (info->type == FileType::Symlink) {
     return base::Error("mount point " + dir + " is a symbolic link");
@@ -36,16 +38,6 @@ base::Result<void> checkMountDir(const std::string& dir) {
     return base::Error("mount point " + dir + " is the root directory");
   }
   return {};
-}
-
-// True when `dir` ends in "." or "..": such a spelling need not lead to the mount once it is
-// there. The mount tool mounts on the resolved directory, but "." keeps naming the directory
-// below the mount ("." itself is the working directory) and "sub/.." first walks into the
-// mount, where "sub" may not exist; the mount could then be neither checked nor undone.
-bool endsInDots(std::string_view dir) {
-  while (dir.size() > 1 && dir.back() == '/') dir.remove_suffix(1);
-  std::string_view last = dir.substr(dir.find_last_of('/') + 1);
-  return last == "." || last == "..";
 }
 
 using MountId = std::optional<std::uint64_t>;
@@ -76,9 +68,33 @@ std::string PathArgument(const std::string& path) {
   return path;
 }
 
+// The mount tool mounts on the directory the text resolves to; afterwards "." still names the
+// directory below the mount ("." alone is the working directory), and a ".." after a name
+// ("a/m/x/../..") walks through the mount, where "x" is whatever the export holds.
+base::Result<void> CheckMountPointSpelling(const std::string& dir) {
+  if (dir.size() >= PATH_MAX) return base::ErrnoError("mount point " + dir, ENAMETOOLONG);
+  std::string_view rest = WithoutTrailingSlashes(dir);
+  std::string_view last = rest.substr(rest.find_last_of('/') + 1);
+  if (last == "." || last == "..") {
+    return base::Error("mount point " + dir + " does not end in a name");
+  }
+  bool named = false;
+  while (!rest.empty()) {
+    std::size_t slash = rest.find('/');
+    std::string_view part = rest.substr(0, slash);
+    rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+    if (part == ".." && named) {
+      return base::Error("mount point " + dir + " has \"..\" after a name");
+    }
+    named = named || (!part.empty() && part != "." && part != "..");
+  }
+  return {};
+}
+
 base::Result<std::optional<std::uint64_t>> MountTargetId(const std::string& dir,
                                                          MountIdSource& mounts) {
-  UniqueFd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  const std::string own_name(WithoutTrailingSlashes(dir));
+  UniqueFd fd(::open(own_name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (!fd) {
     if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP) return NoMount();
     return base::ErrnoError("open " + dir, errno);
@@ -117,7 +133,7 @@ base::Result<void> MountNFS(const std::string& source, const std::string& dir, R
   if (!source.empty() && source.front() == '-') {
     return base::Errorf("nfs source %q begins with \"-\"", source);
   }
-  if (endsInDots(dir)) return base::Error("mount point " + dir + " does not end in a name");
+  if (auto spelled = CheckMountPointSpelling(dir); !spelled) return spelled.error();
   // Only a clear "yes" counts: when findmnt cannot tell, we go on as if nothing were mounted.
   auto mounted = isMountPointMounted(dir, runner, mounts);
   if (mounted && *mounted) {

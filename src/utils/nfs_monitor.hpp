@@ -14,6 +14,11 @@ namespace vexmar::utils {
 // read a configured word as an option.
 std::string PathArgument(const std::string& path);
 
+// Refuses a spelling of a mount point that need not lead to the mount once it is there, so the
+// mount could be neither checked nor undone: one that ends in "." or "..", or has ".." after a
+// name. A text of PATH_MAX bytes or more names no directory at all.
+base::Result<void> CheckMountPointSpelling(const std::string& dir);
+
 // The mount id of `dir` when it is a real directory (not a symbolic link) on which a file system
 // is mounted, nothing when it is not; an error when it cannot be told.
 base::Result<std::optional<std::uint64_t>> MountTargetId(const std::string& dir,
@@ -28,8 +33,8 @@ struct MountAttempt {
 
 // Mounts the NFS export `source` on `dir` through "sudo mount -t nfs -v", first clearing a
 // mount already on `dir` and creating `dir` with its parents (mode 0755) when it is missing.
-// Refuses a source that begins with "-", a `dir` that ends in "." or ".." (before any tool
-// runs), and a `dir` that is a symbolic link or no directory,
+// Refuses a source that begins with "-" and a `dir` CheckMountPointSpelling refuses, before any
+// tool runs, and a `dir` that is a symbolic link (a final "/" included) or no directory,
 // and checks afterwards that a file system really is mounted on `dir`.
 base::Result<void> MountNFS(const std::string& source, const std::string& dir,
                             Runner& runner = DefaultRunner(),

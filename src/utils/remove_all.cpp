@@ -67,12 +67,6 @@ struct Level {
 // What became of one entry of the directory being emptied.
 enum class Outcome { Removed, Stuck, Descend };
 
-std::string stripTrailingSlashes(const std::string& path) {
-  std::size_t end = path.size();
-  while (end > 1 && path[end - 1] == '/') --end;
-  return path.substr(0, end);
-}
-
 // True when `path` names the root directory lexically ("/", "//", "/./", "/a/..", "/..").
 bool isLexicalRoot(std::string_view path) {
   if (path.empty() || path.front() != '/') return false;
@@ -159,7 +153,7 @@ class Remover {
 
 base::Result<void> Remover::RemoveTop(const std::string& path) {
   if (path.empty()) return base::ErrnoError("remove ", EINVAL);
-  std::string shown = stripTrailingSlashes(path);
+  std::string shown(WithoutTrailingSlashes(path));
   if (isLexicalRoot(shown)) return refuseRoot(path);
   std::size_t slash = shown.rfind('/');
   std::string name = slash == std::string::npos ? shown : shown.substr(slash + 1);

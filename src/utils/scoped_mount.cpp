@@ -9,6 +9,8 @@ namespace vexmar::utils {
 
 base::Result<void> ScopedMount::Mount(const std::string& source, const std::string& dir,
                                       MountDir kind) {
+  // Before the lock, whose name is made from the resolved text.
+  if (auto spelled = CheckMountPointSpelling(dir); !spelled) return spelled.error();
   if (kind == MountDir::Shared) {
     auto lock = MountLock::Acquire(dir);
     if (!lock) return lock.error();

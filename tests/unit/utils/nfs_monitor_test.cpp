@@ -1,10 +1,12 @@
 #include "utils/nfs_monitor.hpp"
 
 #include <gtest/gtest.h>
+
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -256,6 +258,7 @@ TEST_F(NfsMonitorTest, MountDirectoryMustBeARealDirectory) {
     const char* want;
   };
   for (const Case& c : {Case{"link", "mount point link is a symbolic link"},
+                        Case{"link/", "mount point link/ is a symbolic link"},
                         Case{"file", "mount point file is not a directory"},
                         Case{"/", "mount point / is the root directory"},
                         Case{"//", "mount point // is the root directory"}}) {
@@ -269,19 +272,38 @@ TEST_F(NfsMonitorTest, MountDirectoryMustBeARealDirectory) {
   }
 }
 
-// Once mounted, "." would still name the directory below the mount and "real/sub/.." would walk
-// into the export: such a mount could be neither checked nor undone, so no tool runs for it.
-TEST_F(NfsMonitorTest, MountDirectoryMustEndInAName) {
+// Once mounted, "." would still name the directory below the mount and "real/sub/.." or
+// "real/x/../.." would walk into the export: such a mount could be neither checked nor undone,
+// so no tool runs for it. Leading ".." and "." stay usable.
+TEST_F(NfsMonitorTest, MountDirectorySpellingMustLeadToTheMount) {
   ASSERT_TRUE(MkdirAll("real/sub"));
-  for (const char* dir : {".", "./", "./.", "..", "real/sub/..", "real/.", "real/sub/../"}) {
-    SCOPED_TRACE(dir);
-    testing::FakeRunner untouched;
-    auto mounted = MountNFS("host:/r", dir, untouched, mounts_);
-    ASSERT_FALSE(mounted);
-    EXPECT_EQ(mounted.error().message(),
-              std::string("mount point ") + dir + " does not end in a name");
-    EXPECT_TRUE(untouched.calls().empty());
+  const std::string too_long = "real/" + std::string(PATH_MAX, 'a');
+  struct Case {
+    std::string dir;
+    std::string want;  // "" for accepted
+  };
+  for (const Case& c : {
+           Case{".", "mount point . does not end in a name"},
+           Case{"./", "mount point ./ does not end in a name"},
+           Case{"./.", "mount point ./. does not end in a name"},
+           Case{"..", "mount point .. does not end in a name"},
+           Case{"real/sub/..", "mount point real/sub/.. does not end in a name"},
+           Case{"real/sub/../", "mount point real/sub/../ does not end in a name"},
+           Case{"real/.", "mount point real/. does not end in a name"},
+           Case{"real/x/../../real", "mount point real/x/../../real has \"..\" after a name"},
+           Case{"/a/../b", "mount point /a/../b has \"..\" after a name"},
+           Case{too_long, "mount point " + too_long + ": file name too long"},
+           Case{"../x", ""},
+           Case{"./real/./sub", ""},
+       }) {
+    SCOPED_TRACE(c.dir.substr(0, 40));
+    base::Result<void> spelled = CheckMountPointSpelling(c.dir);
+    EXPECT_EQ(spelled ? std::string() : spelled.error().message(), c.want);
   }
+  testing::FakeRunner untouched;
+  auto mounted = MountNFS("host:/r", "real/x/../../real", untouched, mounts_);
+  ASSERT_FALSE(mounted);
+  EXPECT_TRUE(untouched.calls().empty());
 }
 
 TEST_F(NfsMonitorTest, AMountThatDidNotTakeFailsAndRemovesWhatItMade) {
