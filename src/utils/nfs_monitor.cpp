@@ -153,6 +153,9 @@ base::Result<void> MountNFS(const std::string& source, const std::string& dir, R
     auto before = MountTargetId(dir, mounts);
     attempt->mounted_before = before ? *before : NoMount();
     attempt->ran_mount_tool = true;
+    const std::string own_name(WithoutTrailingSlashes(dir));
+    attempt->directory.Reset(
+        ::open(own_name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   }
   RunOutput run = runner.Run(
       Command{{"sudo", "mount", "-t", "nfs", "-v", source, PathArgument(dir)}});

@@ -7,6 +7,7 @@
 #include "base/result.hpp"
 #include "utils/fs.hpp"
 #include "utils/process.hpp"
+#include "utils/unique_fd.hpp"
 
 namespace vexmar::utils {
 
@@ -24,11 +25,13 @@ base::Result<void> CheckMountPointSpelling(const std::string& dir);
 base::Result<std::optional<std::uint64_t>> MountTargetId(const std::string& dir,
                                                          MountIdSource& mounts = SystemMountIds());
 
-// How far a MountNFS call got: whether it ran the mount tool, and what was mounted on the
-// directory just before it did.
+// How far a MountNFS call got: whether it ran the mount tool, what was mounted on the directory
+// just before it did, and the directory itself, held open (O_PATH) so that the mount on it can
+// be found after its path changed.
 struct MountAttempt {
   bool ran_mount_tool = false;
   std::optional<std::uint64_t> mounted_before;
+  UniqueFd directory;
 };
 
 // Mounts the NFS export `source` on `dir` through "sudo mount -t nfs -v", first clearing a

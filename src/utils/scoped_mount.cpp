@@ -1,11 +1,43 @@
 #include "utils/scoped_mount.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <string>
+#include <utility>
+
 #include "base/format.hpp"
 #include "utils/held_mounts.hpp"
 #include "utils/interrupt.hpp"
 #include "utils/nfs_monitor.hpp"
 
 namespace vexmar::utils {
+
+namespace {
+
+// The directory an open `fd` names now, as the kernel spells its path.
+std::optional<std::string> pathOf(const UniqueFd& fd) {
+  if (!fd) return std::nullopt;
+  char buffer[PATH_MAX];
+  std::string link = "/proc/self/fd/" + std::to_string(fd.get());
+  ssize_t n = ::readlink(link.c_str(), buffer, sizeof buffer);
+  if (n <= 0 || static_cast<std::size_t>(n) >= sizeof buffer || buffer[0] != '/') {
+    return std::nullopt;
+  }
+  return std::string(buffer, static_cast<std::size_t>(n));
+}
+
+// The directory and device numbers of the parent of `dirfd`'s directory.
+std::optional<std::pair<dev_t, ino_t>> parentOf(int dirfd) {
+  UniqueFd parent(::openat(dirfd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  struct stat st;
+  if (!parent || ::fstat(parent.get(), &st) != 0) return std::nullopt;
+  return std::make_pair(st.st_dev, st.st_ino);
+}
+
+}  // namespace
 
 base::Result<void> ScopedMount::Mount(const std::string& source, const std::string& dir,
                                       MountDir kind) {
@@ -22,12 +54,35 @@ base::Result<void> ScopedMount::Mount(const std::string& source, const std::stri
   // Even a failed or interrupted mount tool may have mounted: a new file system there is ours to
   // undo, while whatever was there before it ran stays somebody else's.
   if (!attempt.ran_mount_tool) return mounted;
-  std::optional<std::uint64_t> after = currentId();
+  directory_ = std::move(attempt.directory);
+  std::optional<std::uint64_t> after = onDirectory();
   if (after && after != attempt.mounted_before) {
     id_ = after;
     RecordHeldMount(*id_);
   }
   return mounted;
+}
+
+std::optional<std::uint64_t> ScopedMount::mountedAt(const std::string& path) const {
+  auto target = MountTargetId(path, mounts_);
+  if (!target || !target->has_value()) return std::nullopt;
+  if (!directory_) return **target;
+  // Only a mount on our directory counts: the path may have been re-pointed meanwhile, at a
+  // directory with somebody else's mount on it. A mount's root leads up to where it is mounted.
+  UniqueFd root(::open(std::string(WithoutTrailingSlashes(path)).c_str(),
+                       O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!root) return std::nullopt;
+  auto up = parentOf(root.get());
+  if (!up || up != parentOf(directory_.get())) return std::nullopt;
+  return **target;
+}
+
+std::optional<std::uint64_t> ScopedMount::onDirectory() const {
+  if (auto id = mountedAt(dir_)) return id;
+  // The configured text no longer leads there (a parent renamed or a link re-pointed): the
+  // directory's present path still does.
+  if (auto path = pathOf(directory_)) return mountedAt(*path);
+  return std::nullopt;
 }
 
 std::optional<std::uint64_t> ScopedMount::currentId() const {
@@ -43,34 +98,46 @@ base::Result<void> ScopedMount::CheckHeld() const {
   return {};
 }
 
+std::optional<std::string> ScopedMount::pathToOurs() const {
+  if (mountedAt(dir_) == id_) return dir_;
+  std::optional<std::string> path = pathOf(directory_);
+  if (path && mountedAt(*path) == id_) return path;
+  return std::nullopt;
+}
+
 base::Result<void> ScopedMount::Release() {
   if (!id_) {
     lock_.reset();
     return {};
   }
-  base::Result<void> held = CheckHeld();
-  if (!held) {
-    // Not ours to unmount: somebody else's file system now sits there. Ours stays recorded
-    // while it may still be below.
-    auto target = MountTargetId(dir_, mounts_);
-    if (target && !target->has_value()) {
-      ForgetHeldMount(*id_);
-      id_.reset();
-    }
+  // Through the configured text while it leads to our mount, else through our directory's present
+  // path. When neither does, ours stays recorded while it may still be there, so nothing deletes
+  // through it, and whatever mount the paths lead to now is somebody else's and is not touched.
+  std::optional<std::string> where = pathToOurs();
+  if (!where) {
+    forgetIfGone();
     lock_.reset();
-    return held;
+    return base::Error("the export is no longer mounted on " + dir_);
   }
-  base::Result<void> unmounted = UnmountNFS(dir_, runner_, mounts_);
-  // A signal from the terminal reaches umount too; one more try before giving up the mount.
-  if (!unmounted && PendingInterrupt() != 0 && CheckHeld()) {
-    unmounted = UnmountNFS(dir_, runner_, mounts_);
+  base::Result<void> unmounted = UnmountNFS(*where, runner_, mounts_);
+  if (!unmounted) {
+    // A signal from the terminal reaches umount too, and a path may change while umount runs:
+    // one more try, through whichever path leads to our mount now.
+    std::optional<std::string> again = pathToOurs();
+    if (again && (PendingInterrupt() != 0 || *again != *where)) {
+      unmounted = UnmountNFS(*again, runner_, mounts_);
+    }
   }
-  if (!CheckHeld()) {
-    ForgetHeldMount(*id_);
-    id_.reset();
-  }
+  forgetIfGone();
   lock_.reset();
   return unmounted;
+}
+
+void ScopedMount::forgetIfGone() {
+  // Any mount still on our directory may have ours below it.
+  if (onDirectory()) return;
+  ForgetHeldMount(*id_);
+  id_.reset();
 }
 
 }  // namespace vexmar::utils

@@ -272,28 +272,38 @@ expect_no_mounts_below() {
 }
 
 # Runs $VEXMAR_BIN like run_vexmar, but in the background: waits until the sudo double pauses at
-# `point` (see fake-bin/sudo), sends signal `sig` to vexmar alone, then lets the double go on.
-# Job control gives the job the default SIGINT that background jobs of a script otherwise lack.
-run_vexmar_interrupted() {
-  local point=$1 sig=$2 status=0 pid tries=0
+# `point` (see fake-bin/sudo), runs the command `act` (a function, say) with VEXMAR_PID set, then
+# lets the double go on. Job control gives the job the default SIGINT that background jobs of a
+# script otherwise lack.
+run_vexmar_paused() {
+  local point=$1 act=$2 status=0 tries=0
   shift 2
   export FAKE_SUDO_PAUSE=$point FAKE_SUDO_PAUSE_DIR=$CASE_WORK/pause
   rm -rf "$FAKE_SUDO_PAUSE_DIR"
   mkdir -p "$FAKE_SUDO_PAUSE_DIR"
   set -m
   "$VEXMAR_BIN" "$@" >"$CASE_WORK/stdout" 2>"$CASE_WORK/stderr" </dev/null &
-  pid=$!
+  VEXMAR_PID=$!
   set +m
   while [ ! -e "$FAKE_SUDO_PAUSE_DIR/$point.paused" ]; do
     ((tries++ < 600)) || fail "the sudo double never paused at $point"
     sleep 0.05
   done
-  kill -s "$sig" "$pid"
+  $act
   : >"$FAKE_SUDO_PAUSE_DIR/$point.resume"
-  wait "$pid" 2>/dev/null || status=$?
+  wait "$VEXMAR_PID" 2>/dev/null || status=$?
   unset FAKE_SUDO_PAUSE FAKE_SUDO_PAUSE_DIR
   printf '%s\n' "$status" >"$CASE_WORK/status"
 }
+
+# run_vexmar_paused that sends signal `sig` to vexmar alone at `point`.
+run_vexmar_interrupted() {
+  local point=$1
+  PAUSE_SIGNAL=$2
+  shift 2
+  run_vexmar_paused "$point" signal_vexmar "$@"
+}
+signal_vexmar() { kill -s "$PAUSE_SIGNAL" "$VEXMAR_PID"; }
 
 # Makes directory $1 hold links to the given tools only (found on the current PATH), to run
 # with a search path that lacks the others.
