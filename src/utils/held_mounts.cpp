@@ -1,21 +1,43 @@
 #include "utils/held_mounts.hpp"
 
 #include <array>
+#include <new>
+#include <optional>
+
+#include "utils/mount_table.hpp"
 
 namespace vexmar::utils {
 namespace {
 
-// A run holds one mount at a time; a few slots spare keep this free of allocation.
+// A run holds one mount at a time; a few slots spare.
 constexpr std::size_t kMaxHeldMounts = 8;
-std::array<std::uint64_t, kMaxHeldMounts> heldMounts{};  // 0 marks a free slot
+
+struct Held {
+  std::uint64_t id = 0;  // 0 marks a free slot
+  std::optional<MountView> view;  // none when the mount table could not tell
+};
+std::array<Held, kMaxHeldMounts> heldMounts{};
+
+bool anyView() {
+  for (const Held& held : heldMounts) {
+    if (held.id != 0 && held.view) return true;
+  }
+  return false;
+}
 
 }  // namespace
 
 bool RecordHeldMount(std::uint64_t mount_id) {
   if (mount_id == 0 || IsHeldMount(mount_id)) return mount_id != 0;
-  for (std::uint64_t& slot : heldMounts) {
-    if (slot == 0) {
-      slot = mount_id;
+  for (Held& slot : heldMounts) {
+    if (slot.id == 0) {
+      slot.id = mount_id;
+      try {
+        auto view = FindMountView(mount_id);
+        slot.view = view ? *view : std::nullopt;
+      } catch (const std::bad_alloc&) {
+        slot.view.reset();  // the id alone still guards our own mount
+      }
       return true;
     }
   }
@@ -23,17 +45,35 @@ bool RecordHeldMount(std::uint64_t mount_id) {
 }
 
 void ForgetHeldMount(std::uint64_t mount_id) {
-  for (std::uint64_t& slot : heldMounts) {
-    if (slot == mount_id) slot = 0;
+  for (Held& slot : heldMounts) {
+    if (slot.id == mount_id) slot = Held{};
   }
 }
 
 bool IsHeldMount(std::uint64_t mount_id) {
   if (mount_id == 0) return false;
-  for (std::uint64_t slot : heldMounts) {
-    if (slot == mount_id) return true;
+  for (const Held& slot : heldMounts) {
+    if (slot.id == mount_id) return true;
   }
   return false;
+}
+
+bool ShowsHeldFileSystem(std::uint64_t mount_id) {
+  if (IsHeldMount(mount_id)) return true;
+  // Only while we hold a mount is the table read; when it cannot be read, the answer is the
+  // safe one.
+  if (!anyView()) return false;
+  try {
+    auto view = FindMountView(mount_id);
+    if (!view) return true;
+    if (!*view) return false;
+    for (const Held& slot : heldMounts) {
+      if (slot.id != 0 && slot.view && ShowsWithin(**view, *slot.view)) return true;
+    }
+    return false;
+  } catch (const std::bad_alloc&) {
+    return true;
+  }
 }
 
 }  // namespace vexmar::utils

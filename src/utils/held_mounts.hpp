@@ -4,8 +4,9 @@
 
 namespace vexmar::utils {
 
-// The mounts this process made and has not undone yet, by mount id. The mount guard records
-// and forgets them; removal asks, so that it never deletes through one of our live mounts.
+// The mounts this process made and has not undone yet, by mount id, with what each shows of its
+// file system. The mount guard records and forgets them; removal asks, so that it never deletes
+// through one of our live mounts, nor through another mount of the same directories.
 
 // Records `mount_id` as ours until ForgetHeldMount; false when the table is full.
 bool RecordHeldMount(std::uint64_t mount_id);
@@ -13,5 +14,8 @@ bool RecordHeldMount(std::uint64_t mount_id);
 void ForgetHeldMount(std::uint64_t mount_id);
 // True while `mount_id` is one of our mounts.
 bool IsHeldMount(std::uint64_t mount_id);
+// True when `mount_id` is one of our mounts, or another mount (a bind mount, a second mount of
+// the export) that shows the same directories of the same file system as ours, or some of them.
+bool ShowsHeldFileSystem(std::uint64_t mount_id);
 
 }  // namespace vexmar::utils

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# tmp_dir against the mount point: inside the export, equal to the mount point, or a top-level
-# directory. Whatever the final unmount or a signal does, nothing is deleted through the live
+# tmp_dir against the mount point: inside the export, equal to the mount point, on another mount
+# of the export, or a top-level directory. Whatever the final unmount or a signal does, nothing is deleted through the live
 # export and no top-level directory is emptied.
 source "$(dirname "$0")/../lib.sh"
 sandbox_enter "$@"
@@ -16,6 +16,8 @@ refused() { log_line error "Failed to remove tmp dir: $1, error: remove $1: insi
 rows=(
   inside-fails "$mnt/img-b" fails "$(refused "$mnt/img-b")"
   equal-fails "$mnt" fails "$(refused "$mnt")"
+  # A bind mount of the export's directory elsewhere shows the same files as our mount.
+  alias-fails "$w/alias/img-b" fails "$(refused "$w/alias/img-b")"
   inside-signal "$mnt/img-b" signal "$(log_line info "Cleaned up tmp dir: $mnt/img-b")"
   equal-signal "$mnt" signal "$(log_line info "Cleaned up tmp dir: $mnt")"
   inside-signal-fails "$mnt/img-b" signal-fails "$(refused "$mnt/img-b")"
@@ -24,6 +26,10 @@ for ((i = 0; i < ${#rows[@]}; i += 4)); do
   name=${rows[i]} tmp=${rows[i + 1]} how=${rows[i + 2]} logs=${rows[i + 3]}
   write_config "$w/c.yaml" images.test /data/vexmar_base_nfs_server/mount "$mnt" "$tmp"
   reset_calls
+  if [[ $name == alias-* ]]; then
+    mkdir -p "$w/alias"
+    mount --bind "$export_dir" "$w/alias"
+  fi
   case $how in
     fails)
       FAKE_SUDO_UMOUNT_FAIL=32 FAKE_SUDO_UMOUNT_OUTPUT=$'umount: target is busy.\n' \
@@ -45,6 +51,10 @@ for ((i = 0; i < ${#rows[@]}; i += 4)); do
     findmnt "$mnt" >/dev/null || fail "$name: the export was unmounted after all"
     umount "$mnt"
     rmdir "$mnt"
+  fi
+  if [[ $name == alias-* ]]; then
+    umount "$w/alias"
+    rmdir "$w/alias"
   fi
   expect_no_mounts_below "$w"
   [ ! -e "$mnt" ] || fail "$name: mount directory left"
