@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +57,9 @@ base::Result<void> MkdirAll(const std::string& path, mode_t mode = kDirMode);
 // `path` without the slashes that end it; "/" and "//" stay "/". A final slash makes the kernel
 // follow a symbolic link that O_NOFOLLOW and lstat would otherwise see as itself.
 std::string_view WithoutTrailingSlashes(std::string_view path);
+// The path the kernel gives for the open file `fd` now (through /proc/self/fd): it follows
+// renames. Nothing when /proc cannot tell or the path does not fit PATH_MAX.
+std::optional<std::string> PathOfFd(int fd);
 // The system temporary directory: $TMPDIR when set and not empty, else "/tmp".
 std::string TempDir();
 // Makes a new directory `dir`/`prefix`<random decimal> with mode 0700 and returns its path;

@@ -4,6 +4,7 @@
 #include <new>
 #include <optional>
 
+#include "utils/fs.hpp"
 #include "utils/mount_table.hpp"
 
 namespace vexmar::utils {
@@ -58,17 +59,23 @@ bool IsHeldMount(std::uint64_t mount_id) {
   return false;
 }
 
-bool ShowsHeldFileSystem(std::uint64_t mount_id) {
+bool ReachesHeldFiles(std::uint64_t mount_id, int dirfd) {
   if (IsHeldMount(mount_id)) return true;
-  // Only while we hold a mount is the table read; when it cannot be read, the answer is the
-  // safe one.
+  // Only while we hold a mount is the table read; when it cannot tell, the answer is the safe
+  // one.
   if (!anyView()) return false;
   try {
     auto view = FindMountView(mount_id);
     if (!view) return true;
     if (!*view) return false;
+    std::optional<std::string> path = PathOfFd(dirfd);
+    std::optional<std::string> in_file_system = path ? FileSystemPath(**view, *path) : std::nullopt;
+    if (!in_file_system) return true;
     for (const Held& slot : heldMounts) {
-      if (slot.id != 0 && slot.view && ShowsWithin(**view, *slot.view)) return true;
+      if (slot.id != 0 && slot.view && slot.view->device == (*view)->device &&
+          Overlaps(*in_file_system, slot.view->root)) {
+        return true;
+      }
     }
     return false;
   } catch (const std::bad_alloc&) {

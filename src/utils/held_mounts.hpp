@@ -14,8 +14,9 @@ bool RecordHeldMount(std::uint64_t mount_id);
 void ForgetHeldMount(std::uint64_t mount_id);
 // True while `mount_id` is one of our mounts.
 bool IsHeldMount(std::uint64_t mount_id);
-// True when `mount_id` is one of our mounts, or another mount (a bind mount, a second mount of
-// the export) that shows the same directories of the same file system as ours, or some of them.
-bool ShowsHeldFileSystem(std::uint64_t mount_id);
+// True when the directory open as `dirfd`, on mount `mount_id`, lies on one of our mounts, or on
+// another mount of the same file system (a bind mount, a second or a wider mount of the export)
+// at or above a directory one of ours shows: a removal from there could reach the export's files.
+bool ReachesHeldFiles(std::uint64_t mount_id, int dirfd);
 
 }  // namespace vexmar::utils

@@ -51,8 +51,9 @@ std::optional<MountView> FindMountViewIn(std::string_view table, std::uint64_t m
     nextField(line);
     std::string_view device = nextField(line);
     std::string_view root = nextField(line);
-    if (device.empty() || root.empty()) return std::nullopt;
-    return MountView{std::string(device), unescaped(root)};
+    std::string_view mount_point = nextField(line);
+    if (device.empty() || root.empty() || mount_point.empty()) return std::nullopt;
+    return MountView{std::string(device), unescaped(root), unescaped(mount_point)};
   }
   return std::nullopt;
 }
@@ -63,11 +64,24 @@ base::Result<std::optional<MountView>> FindMountView(std::uint64_t mount_id) {
   return FindMountViewIn(*table, mount_id);
 }
 
-bool ShowsWithin(const MountView& view, const MountView& held) {
-  if (view.device != held.device) return false;
-  if (held.root == "/" || view.root == held.root) return true;
-  return view.root.size() > held.root.size() && view.root.starts_with(held.root) &&
-         view.root[held.root.size()] == '/';
+namespace {
+
+// True when `path` is `base` or lies below it.
+bool atOrBelow(std::string_view path, std::string_view base) {
+  if (base == "/" || path == base) return true;
+  return path.size() > base.size() && path.starts_with(base) && path[base.size()] == '/';
 }
+
+}  // namespace
+
+std::optional<std::string> FileSystemPath(const MountView& view, std::string_view path) {
+  if (!atOrBelow(path, view.mount_point)) return std::nullopt;
+  std::string_view below = view.mount_point == "/" ? path : path.substr(view.mount_point.size());
+  std::string joined = view.root == "/" ? std::string() : view.root;
+  joined += below;
+  return joined.empty() ? std::string("/") : joined;
+}
+
+bool Overlaps(std::string_view a, std::string_view b) { return atOrBelow(a, b) || atOrBelow(b, a); }
 
 }  // namespace vexmar::utils

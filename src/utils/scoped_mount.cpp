@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <climits>
 #include <string>
 #include <utility>
 
@@ -16,18 +15,6 @@
 namespace vexmar::utils {
 
 namespace {
-
-// The directory an open `fd` names now, as the kernel spells its path.
-std::optional<std::string> pathOf(const UniqueFd& fd) {
-  if (!fd) return std::nullopt;
-  char buffer[PATH_MAX];
-  std::string link = "/proc/self/fd/" + std::to_string(fd.get());
-  ssize_t n = ::readlink(link.c_str(), buffer, sizeof buffer);
-  if (n <= 0 || static_cast<std::size_t>(n) >= sizeof buffer || buffer[0] != '/') {
-    return std::nullopt;
-  }
-  return std::string(buffer, static_cast<std::size_t>(n));
-}
 
 // The directory and device numbers of the parent of `dirfd`'s directory.
 std::optional<std::pair<dev_t, ino_t>> parentOf(int dirfd) {
@@ -81,7 +68,7 @@ std::optional<std::uint64_t> ScopedMount::onDirectory() const {
   if (auto id = mountedAt(dir_)) return id;
   // The configured text no longer leads there (a parent renamed or a link re-pointed): the
   // directory's present path still does.
-  if (auto path = pathOf(directory_)) return mountedAt(*path);
+  if (auto path = PathOfFd(directory_.get())) return mountedAt(*path);
   return std::nullopt;
 }
 
@@ -100,7 +87,7 @@ base::Result<void> ScopedMount::CheckHeld() const {
 
 std::optional<std::string> ScopedMount::pathToOurs() const {
   if (mountedAt(dir_) == id_) return dir_;
-  std::optional<std::string> path = pathOf(directory_);
+  std::optional<std::string> path = PathOfFd(directory_.get());
   if (path && mountedAt(*path) == id_) return path;
   return std::nullopt;
 }

@@ -18,6 +18,9 @@ rows=(
   equal-fails "$mnt" fails "$(refused "$mnt")"
   # A bind mount of the export's directory elsewhere shows the same files as our mount.
   alias-fails "$w/alias/img-b" fails "$(refused "$w/alias/img-b")"
+  # So does a wider mount of its file system, here of the directory that holds the export.
+  wide-fails "$w/alias/${export_dir#"$FAKE_NFS_ROOT"/}/img-b" fails
+  "$(refused "$w/alias/${export_dir#"$FAKE_NFS_ROOT"/}/img-b")"
   inside-signal "$mnt/img-b" signal "$(log_line info "Cleaned up tmp dir: $mnt/img-b")"
   equal-signal "$mnt" signal "$(log_line info "Cleaned up tmp dir: $mnt")"
   inside-signal-fails "$mnt/img-b" signal-fails "$(refused "$mnt/img-b")"
@@ -26,10 +29,10 @@ for ((i = 0; i < ${#rows[@]}; i += 4)); do
   name=${rows[i]} tmp=${rows[i + 1]} how=${rows[i + 2]} logs=${rows[i + 3]}
   write_config "$w/c.yaml" images.test /data/vexmar_base_nfs_server/mount "$mnt" "$tmp"
   reset_calls
-  if [[ $name == alias-* ]]; then
-    mkdir -p "$w/alias"
-    mount --bind "$export_dir" "$w/alias"
-  fi
+  case $name in
+    alias-*) mkdir -p "$w/alias" && mount --bind "$export_dir" "$w/alias" ;;
+    wide-*) mkdir -p "$w/alias" && mount --bind "$FAKE_NFS_ROOT" "$w/alias" ;;
+  esac
   case $how in
     fails)
       FAKE_SUDO_UMOUNT_FAIL=32 FAKE_SUDO_UMOUNT_OUTPUT=$'umount: target is busy.\n' \
@@ -52,7 +55,7 @@ for ((i = 0; i < ${#rows[@]}; i += 4)); do
     umount "$mnt"
     rmdir "$mnt"
   fi
-  if [[ $name == alias-* ]]; then
+  if [[ $name == alias-* || $name == wide-* ]]; then
     umount "$w/alias"
     rmdir "$w/alias"
   fi

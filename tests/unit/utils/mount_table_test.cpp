@@ -14,13 +14,13 @@ constexpr std::string_view kTable =
     "36 35 98:0 /srv/exp\\040one /mnt/a\\134b rw,noatime master:1 - ext4 /dev/root rw\n"
     "361 22 0:52 / /mnt/nfs rw - nfs4 host:/exp rw\n";
 
-TEST(FindMountViewIn, ReadsTheDeviceAndTheUnescapedRoot) {
+TEST(FindMountViewIn, ReadsTheDeviceAndTheUnescapedPaths) {
   struct Case {
     std::uint64_t id;
     std::optional<MountView> want;
   };
-  for (const Case& c : {Case{36, MountView{"98:0", "/srv/exp one"}},
-                        Case{361, MountView{"0:52", "/"}}, Case{3, std::nullopt},
+  for (const Case& c : {Case{36, MountView{"98:0", "/srv/exp one", "/mnt/a\\b"}},
+                        Case{361, MountView{"0:52", "/", "/mnt/nfs"}}, Case{3, std::nullopt},
                         Case{2, std::nullopt}}) {
     SCOPED_TRACE(c.id);
     std::optional<MountView> got = FindMountViewIn(kTable, c.id);
@@ -28,23 +28,35 @@ TEST(FindMountViewIn, ReadsTheDeviceAndTheUnescapedRoot) {
     if (got) {
       EXPECT_EQ(got->device, c.want->device);
       EXPECT_EQ(got->root, c.want->root);
+      EXPECT_EQ(got->mount_point, c.want->mount_point);
     }
   }
 }
 
-TEST(ShowsWithin, SameFileSystemAtOrBelowTheHeldRoot) {
-  const MountView held{"98:0", "/srv/exp"};
+// A directory seen through a mount lies, within its file system, below the mount's root.
+TEST(FileSystemPath, JoinsTheRootAndThePartBelowTheMountPoint) {
+  const MountView part{"98:0", "/srv/exp", "/mnt/a"};
+  const MountView whole{"98:0", "/", "/"};
+  EXPECT_EQ(FileSystemPath(part, "/mnt/a"), "/srv/exp");
+  EXPECT_EQ(FileSystemPath(part, "/mnt/a/img/x"), "/srv/exp/img/x");
+  EXPECT_EQ(FileSystemPath(part, "/mnt/ab"), std::nullopt);
+  EXPECT_EQ(FileSystemPath(whole, "/"), "/");
+  EXPECT_EQ(FileSystemPath(whole, "/data/x"), "/data/x");
+}
+
+TEST(Overlaps, OneDirectoryAtOrBelowTheOther) {
   struct Case {
-    MountView view;
+    const char* a;
+    const char* b;
     bool want;
   };
-  for (const Case& c : {Case{{"98:0", "/srv/exp"}, true}, Case{{"98:0", "/srv/exp/a/b"}, true},
-                        Case{{"98:0", "/srv/export"}, false}, Case{{"98:0", "/srv"}, false},
-                        Case{{"98:0", "/"}, false}, Case{{"98:1", "/srv/exp"}, false}}) {
-    SCOPED_TRACE(c.view.device + c.view.root);
-    EXPECT_EQ(ShowsWithin(c.view, held), c.want);
+  for (const Case& c : {Case{"/data", "/data", true}, Case{"/data/img", "/data", true},
+                        Case{"/", "/data", true}, Case{"/dat", "/data", false},
+                        Case{"/data2", "/data", false}, Case{"/other", "/data", false}}) {
+    SCOPED_TRACE(std::string(c.a) + " " + c.b);
+    EXPECT_EQ(Overlaps(c.a, c.b), c.want);
+    EXPECT_EQ(Overlaps(c.b, c.a), c.want);
   }
-  EXPECT_TRUE(ShowsWithin({"0:52", "/any"}, {"0:52", "/"}));
 }
 
 TEST(FindMountView, FindsTheMountOfTheRootDirectory) {
