@@ -59,7 +59,7 @@ bool IsHeldMount(std::uint64_t mount_id) {
   return false;
 }
 
-bool ReachesHeldFiles(std::uint64_t mount_id, int dirfd) {
+bool ReachesHeldFiles(std::uint64_t mount_id, int dirfd, Removal removal) {
   if (IsHeldMount(mount_id)) return true;
   // Only while we hold a mount is the table read; when it cannot tell, the answer is the safe
   // one.
@@ -72,8 +72,10 @@ bool ReachesHeldFiles(std::uint64_t mount_id, int dirfd) {
     std::optional<std::string> in_file_system = path ? FileSystemPath(**view, *path) : std::nullopt;
     if (!in_file_system) return true;
     for (const Held& slot : heldMounts) {
-      if (slot.id != 0 && slot.view && slot.view->device == (*view)->device &&
-          Overlaps(*in_file_system, slot.view->root)) {
+      if (slot.id == 0 || !slot.view || slot.view->device != (*view)->device) continue;
+      const std::string& held_root = slot.view->root;
+      if (removal == Removal::Tree ? Overlaps(*in_file_system, held_root)
+                                   : AtOrBelow(*in_file_system, held_root)) {
         return true;
       }
     }

@@ -14,9 +14,13 @@ bool RecordHeldMount(std::uint64_t mount_id);
 void ForgetHeldMount(std::uint64_t mount_id);
 // True while `mount_id` is one of our mounts.
 bool IsHeldMount(std::uint64_t mount_id);
-// True when the directory open as `dirfd`, on mount `mount_id`, lies on one of our mounts, or on
-// another mount of the same file system (a bind mount, a second or a wider mount of the export)
-// at or above a directory one of ours shows: a removal from there could reach the export's files.
-bool ReachesHeldFiles(std::uint64_t mount_id, int dirfd);
+// How much of a directory a removal takes: one of its entries, or the directory and all below.
+enum class Removal { Entry, Tree };
+
+// True when removing in the directory open as `dirfd`, on mount `mount_id`, could reach files of
+// one of our mounts: it lies on one of them, or on another mount of the same file system (a bind
+// mount, a second or a wider mount of the export) within a directory ours shows, or, for a whole
+// tree, above one.
+bool ReachesHeldFiles(std::uint64_t mount_id, int dirfd, Removal removal);
 
 }  // namespace vexmar::utils

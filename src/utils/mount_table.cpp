@@ -64,24 +64,19 @@ base::Result<std::optional<MountView>> FindMountView(std::uint64_t mount_id) {
   return FindMountViewIn(*table, mount_id);
 }
 
-namespace {
-
-// True when `path` is `base` or lies below it.
-bool atOrBelow(std::string_view path, std::string_view base) {
+bool AtOrBelow(std::string_view path, std::string_view base) {
   if (base == "/" || path == base) return true;
   return path.size() > base.size() && path.starts_with(base) && path[base.size()] == '/';
 }
 
-}  // namespace
-
 std::optional<std::string> FileSystemPath(const MountView& view, std::string_view path) {
-  if (!atOrBelow(path, view.mount_point)) return std::nullopt;
+  if (!AtOrBelow(path, view.mount_point)) return std::nullopt;
   std::string_view below = view.mount_point == "/" ? path : path.substr(view.mount_point.size());
   std::string joined = view.root == "/" ? std::string() : view.root;
   joined += below;
   return joined.empty() ? std::string("/") : joined;
 }
 
-bool Overlaps(std::string_view a, std::string_view b) { return atOrBelow(a, b) || atOrBelow(b, a); }
+bool Overlaps(std::string_view a, std::string_view b) { return AtOrBelow(a, b) || AtOrBelow(b, a); }
 
 }  // namespace vexmar::utils

@@ -28,6 +28,9 @@ std::optional<MountView> FindMountViewIn(std::string_view table, std::uint64_t m
 // below the mount point.
 std::optional<std::string> FileSystemPath(const MountView& view, std::string_view path);
 
+// True when directory `path` is `base` or lies below it.
+bool AtOrBelow(std::string_view path, std::string_view base);
+
 // True when one of the two directories of one file system lies at or below the other, so that a
 // removal starting at either one can reach files of the other.
 bool Overlaps(std::string_view a, std::string_view b);

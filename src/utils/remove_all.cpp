@@ -177,7 +177,7 @@ base::Result<void> Remover::RemoveTop(const std::string& path) {
   if (isRoot(parent_st)) return refuseTopLevel(path);
   auto mount_id = mounts_.MountIdOf(parent_fd.get());
   if (!mount_id) return base::Wrap("mount id of " + parent, mount_id.error());
-  if (ReachesHeldFiles(*mount_id, parent_fd.get())) return refuseHeldMount(path);
+  if (ReachesHeldFiles(*mount_id, parent_fd.get(), Removal::Entry)) return refuseHeldMount(path);
   place_ = Place{*mount_id, parent_st.st_dev};
   path_ = shown;
   if (!S_ISDIR(st.st_mode)) {
@@ -200,7 +200,7 @@ base::Result<void> Remover::removeTopDirectory(int parent_fd, const std::string&
   if (isRoot(st)) return refuseRoot(path);
   auto mount_id = mounts_.MountIdOf(top.get());
   if (!mount_id) return base::Wrap("mount id of " + path_, mount_id.error());
-  if (ReachesHeldFiles(*mount_id, top.get())) return refuseHeldMount(path);
+  if (ReachesHeldFiles(*mount_id, top.get(), Removal::Tree)) return refuseHeldMount(path);
   if (*mount_id != place_.mount_id || st.st_dev != place_.dev) {
     // Something is mounted here: the directory and all below it stay, as the kernel would say.
     return base::ErrnoError("unlinkat " + path_, EBUSY);
