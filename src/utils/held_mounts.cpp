@@ -15,15 +15,21 @@ constexpr std::size_t kMaxHeldMounts = 8;
 
 struct Held {
   std::uint64_t id = 0;  // 0 marks a free slot
-  std::optional<MountView> view;  // none when the mount table could not tell
+  std::optional<MountView> view;  // none when the mount table does not list the mount
+  bool unknown = false;           // the mount table could not be read
 };
 std::array<Held, kMaxHeldMounts> heldMounts{};
 
-bool anyView() {
+// What the held mounts tell a removal before it looks at the mount table.
+enum class Known { Nothing, Views, Unknown };
+
+Known known() {
+  Known found = Known::Nothing;
   for (const Held& held : heldMounts) {
-    if (held.id != 0 && held.view) return true;
+    if (held.id != 0 && held.unknown) return Known::Unknown;
+    if (held.id != 0 && held.view) found = Known::Views;
   }
-  return false;
+  return found;
 }
 
 }  // namespace
@@ -36,8 +42,9 @@ bool RecordHeldMount(std::uint64_t mount_id) {
       try {
         auto view = FindMountView(mount_id);
         slot.view = view ? *view : std::nullopt;
+        slot.unknown = !view;
       } catch (const std::bad_alloc&) {
-        slot.view.reset();  // the id alone still guards our own mount
+        slot.unknown = true;
       }
       return true;
     }
@@ -63,7 +70,11 @@ bool ReachesHeldFiles(std::uint64_t mount_id, int dirfd, Removal removal) {
   if (IsHeldMount(mount_id)) return true;
   // Only while we hold a mount is the table read; when it cannot tell, the answer is the safe
   // one.
-  if (!anyView()) return false;
+  switch (known()) {
+    case Known::Nothing: return false;
+    case Known::Unknown: return true;
+    case Known::Views: break;
+  }
   try {
     auto view = FindMountView(mount_id);
     if (!view) return true;

@@ -20,7 +20,8 @@ enum class Removal { Entry, Tree };
 // True when removing in the directory open as `dirfd`, on mount `mount_id`, could reach files of
 // one of our mounts: it lies on one of them, or on another mount of the same file system (a bind
 // mount, a second or a wider mount of the export) within a directory ours shows, or, for a whole
-// tree, above one.
+// tree, above one. When the mount table could not be read as one of ours was recorded, every
+// removal counts as one that could.
 bool ReachesHeldFiles(std::uint64_t mount_id, int dirfd, Removal removal);
 
 }  // namespace vexmar::utils
