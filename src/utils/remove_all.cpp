@@ -92,11 +92,6 @@ base::Error refuseRoot(const std::string& path) {
       .WithCode(std::error_code(EPERM, std::generic_category()));
 }
 
-base::Error refuseTopLevel(const std::string& path) {
-  return base::Error("remove " + path + ": refusing to remove a top-level directory")
-      .WithCode(std::error_code(EPERM, std::generic_category()));
-}
-
 base::Error refuseHeldMount(const std::string& path) {
   return base::Error("remove " + path + ": inside a mounted export")
       .WithCode(std::error_code(EBUSY, std::generic_category()));
@@ -174,7 +169,7 @@ base::Result<void> Remover::RemoveTop(const std::string& path) {
   }
   // Judged on the opened parent, after "..", symbolic links and the working directory.
   if (S_ISDIR(st.st_mode) && isRoot(st)) return refuseRoot(path);
-  if (isRoot(parent_st)) return refuseTopLevel(path);
+  if (isRoot(parent_st)) return TopLevelRefusal(path);
   auto mount_id = mounts_.MountIdOf(parent_fd.get());
   if (!mount_id) return base::Wrap("mount id of " + parent, mount_id.error());
   if (ReachesHeldFiles(*mount_id, parent_fd.get(), Removal::Entry)) return refuseHeldMount(path);

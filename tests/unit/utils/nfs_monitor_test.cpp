@@ -206,6 +206,19 @@ TEST_F(NfsMonitorTest, UnmountFailures) {
   EXPECT_TRUE(exists("mnt/file"));
 }
 
+// An entry of the root directory may be a mount point in other mount namespaces, which its
+// removal would take away: it stays. (/proc is a mount point here too, so even a missed refusal
+// could not remove it.)
+TEST_F(NfsMonitorTest, UnmountKeepsATopLevelDirectory) {
+  mounts_.Mount("/proc");
+  PushUmount();
+  auto unmounted = UnmountNFS("/proc", runner_, mounts_);
+  ASSERT_FALSE(unmounted);
+  EXPECT_EQ(unmounted.error().message(),
+            "删除路径失败: remove /proc: refusing to remove a top-level directory");
+  EXPECT_TRUE(exists("/proc/self"));
+}
+
 // What is no mount target of ours is never unmounted, and no configured word reaches a tool as
 // an option.
 TEST_F(NfsMonitorTest, UnmountRefusesWhatIsNoMountTarget) {
