@@ -14,7 +14,7 @@ namespace {
 constexpr std::size_t kMaxHeldMounts = 8;
 
 struct Held {
-  std::uint64_t id = 0;  // 0 marks a free slot
+  std::uint64_t id = 0;           // 0 marks a free slot
   std::optional<MountView> view;  // none when the mount table does not list the mount
   bool unknown = false;           // the mount table could not be read
 };
@@ -71,9 +71,12 @@ bool ReachesHeldFiles(std::uint64_t mount_id, int dirfd, Removal removal) {
   // Only while we hold a mount is the table read; when it cannot tell, the answer is the safe
   // one.
   switch (known()) {
-    case Known::Nothing: return false;
-    case Known::Unknown: return true;
-    case Known::Views: break;
+    case Known::Nothing:
+      return false;
+    case Known::Unknown:
+      return true;
+    case Known::Views:
+      break;
   }
   try {
     auto view = FindMountView(mount_id);

@@ -12,8 +12,8 @@ TEST(ToValidUtf8, ReplacesEachByteThatBeginsNoCharacter) {
   };
   for (const Case& c : {
            Case{"Halvora-Server-4.2-\xff", "Halvora-Server-4.2-\uFFFD"},
-           Case{"qorvix2.2-\xe4\xb8x", "qorvix2.2-\uFFFD\uFFFDx"},  // truncated sequence
-           Case{"qorvix2.2-\xc0\xafz", "qorvix2.2-\uFFFD\uFFFDz"},  // overlong "/"
+           Case{"qorvix2.2-\xe4\xb8x", "qorvix2.2-\uFFFD\uFFFDx"},          // truncated sequence
+           Case{"qorvix2.2-\xc0\xafz", "qorvix2.2-\uFFFD\uFFFDz"},          // overlong "/"
            Case{"qorvix2.2-\xed\xa0\x80", "qorvix2.2-\uFFFD\uFFFD\uFFFD"},  // surrogate
            Case{"qorvix2.2-\xf4\x90\x80\x80", "qorvix2.2-\uFFFD\uFFFD\uFFFD\uFFFD"},  // > U+10FFFF
            Case{"qorvix2.2-中文\xf0\x9f\x98\x80", "qorvix2.2-中文😀"},
