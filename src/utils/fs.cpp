@@ -202,11 +202,6 @@ std::optional<std::string> PathOfFd(int fd) {
   return std::string(buffer, static_cast<std::size_t>(n));
 }
 
-base::Error TopLevelRefusal(const std::string& path) {
-  return base::Error("remove " + path + ": refusing to remove a top-level directory")
-      .WithCode(std::error_code(EPERM, std::generic_category()));
-}
-
 std::string TempDir() {
   const char* dir = std::getenv("TMPDIR");
   return dir != nullptr && *dir != '\0' ? dir : "/tmp";

@@ -60,9 +60,6 @@ std::string_view WithoutTrailingSlashes(std::string_view path);
 // The path the kernel gives for the open file `fd` now (through /proc/self/fd): it follows
 // renames. Nothing when /proc cannot tell or the path does not fit PATH_MAX.
 std::optional<std::string> PathOfFd(int fd);
-// "remove PATH: refusing to remove a top-level directory" (EPERM): no entry of the root directory
-// is ever removed, neither by RemoveAll nor as an emptied mount directory.
-base::Error TopLevelRefusal(const std::string& path);
 // The system temporary directory: $TMPDIR when set and not empty, else "/tmp".
 std::string TempDir();
 // Makes a new directory `dir`/`prefix`<random decimal> with mode 0700 and returns its path;

@@ -18,13 +18,14 @@ namespace {
 // "rmdir DIR: reason", or success when `dir` is already gone.
 base::Result<void> removeEmptyDir(const std::string& dir) {
   // /mnt, /proc or /boot may be mount points in other mount namespaces too, and removing one
-  // would take those mounts away there: an entry of the root directory stays.
+  // would take those mounts away there: an entry of the root directory stays, and that is no
+  // failure.
   struct stat up;
   struct stat root;
   const std::string parent = std::string(WithoutTrailingSlashes(dir)) + "/..";
   if (::stat(parent.c_str(), &up) == 0 && ::stat("/", &root) == 0 && up.st_dev == root.st_dev &&
       up.st_ino == root.st_ino) {
-    return TopLevelRefusal(dir);
+    return {};
   }
   if (::rmdir(dir.c_str()) == 0 || errno == ENOENT) return {};
   return base::ErrnoError("rmdir " + dir, errno);

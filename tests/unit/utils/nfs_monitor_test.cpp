@@ -207,15 +207,13 @@ TEST_F(NfsMonitorTest, UnmountFailures) {
 }
 
 // An entry of the root directory may be a mount point in other mount namespaces, which its
-// removal would take away: it stays. (/proc is a mount point here too, so even a missed refusal
-// could not remove it.)
+// removal would take away: it stays, and the unmount still succeeds, so a stale mount there is
+// cleared and mounted again. (/proc is a mount point here too, so even a missed rule could not
+// remove it: the rmdir would fail.)
 TEST_F(NfsMonitorTest, UnmountKeepsATopLevelDirectory) {
   mounts_.Mount("/proc");
   PushUmount();
-  auto unmounted = UnmountNFS("/proc", runner_, mounts_);
-  ASSERT_FALSE(unmounted);
-  EXPECT_EQ(unmounted.error().message(),
-            "删除路径失败: remove /proc: refusing to remove a top-level directory");
+  EXPECT_TRUE(UnmountNFS("/proc", runner_, mounts_));
   EXPECT_TRUE(exists("/proc/self"));
 }
 
