@@ -92,6 +92,11 @@ base::Error refuseRoot(const std::string& path) {
       .WithCode(std::error_code(EPERM, std::generic_category()));
 }
 
+base::Error refuseTopLevel(const std::string& path) {
+  return base::Error("remove " + path + ": refusing to remove a top-level directory")
+      .WithCode(std::error_code(EPERM, std::generic_category()));
+}
+
 base::Error refuseHeldMount(const std::string& path) {
   return base::Error("remove " + path + ": inside a mounted export")
       .WithCode(std::error_code(EBUSY, std::generic_category()));
@@ -169,7 +174,7 @@ base::Result<void> Remover::RemoveTop(const std::string& path) {
   }
   // Judged on the opened parent, after "..", symbolic links and the working directory.
   if (S_ISDIR(st.st_mode) && isRoot(st)) return refuseRoot(path);
-  if (isRoot(parent_st)) return TopLevelRefusal(path);
+  if (isRoot(parent_st)) return refuseTopLevel(path);
   auto mount_id = mounts_.MountIdOf(parent_fd.get());
   if (!mount_id) return base::Wrap("mount id of " + parent, mount_id.error());
   if (ReachesHeldFiles(*mount_id, parent_fd.get(), Removal::Entry)) return refuseHeldMount(path);
@@ -240,7 +245,9 @@ void Remover::walk(UniqueFd top, ino_t top_ino, int top_parent_fd, const std::st
 // Reads and handles one batch of the current directory; false at its end or on a read error.
 bool Remover::readBatch(int dir_fd, bool& rewind, std::size_t& seen) {
   ssize_t got = ::getdents64(dir_fd, batch_.data(), batch_.size());
-  if (got < 0) fail(base::ErrnoError("readdirent " + path_, errno));
+  // ENOENT: somebody else removed the directory meanwhile (another run cleaning the same
+  // tmp_dir), which leaves nothing more to remove here.
+  if (got < 0 && errno != ENOENT) fail(base::ErrnoError("readdirent " + path_, errno));
   if (got <= 0) return false;
   bool removed = false;
   for (std::size_t at = 0; at < static_cast<std::size_t>(got);) {

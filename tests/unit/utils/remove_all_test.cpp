@@ -287,6 +287,20 @@ TEST_F(RemoveAllTest, ADirectoryMovedAwayMidWalkIsNotFollowed) {
   EXPECT_TRUE(exists("t/a"));
 }
 
+// Another run cleaning the same tmp_dir removes a directory just as this walk enters it.
+TEST_F(RemoveAllTest, ADirectoryRemovedByAnotherRunCountsAsRemoved) {
+  WriteFile("t/a/b/file", "");
+  ino_t b = inodeOf("t/a/b");
+  FakeMounts mounts;
+  mounts.on_lookup = [&](ino_t ino) {
+    if (ino != b) return;
+    ASSERT_EQ(::unlink(Path("t/a/b/file").c_str()), 0);
+    ASSERT_EQ(::rmdir(Path("t/a/b").c_str()), 0);
+  };
+  ASSERT_TRUE(RemoveAll("t", mounts));
+  EXPECT_FALSE(exists("t"));
+}
+
 TEST_F(RemoveAllTest, RefusesToStartOnOrJustBelowAHeldMount) {
   WriteFile("t/mnt/sub/image.qcow2", "data");
   WriteFile("t/mnt/file", "data");
