@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -82,7 +83,14 @@ std::string PathArgument(const std::string& path) {
 // directory below the mount ("." alone is the working directory), and a ".." after a name
 // ("a/m/x/../..") walks through the mount, where "x" is whatever the export holds.
 base::Result<void> CheckMountPointSpelling(const std::string& dir) {
-  if (dir.size() >= PATH_MAX) return base::ErrnoError("mount point " + dir, ENAMETOOLONG);
+  // The tools resolve a relative text from the working directory; umount cannot take a mount
+  // whose full path is that long, so it would stay.
+  std::size_t full = dir.size();
+  if (dir.empty() || dir.front() != '/') {
+    char cwd[PATH_MAX];
+    full = ::getcwd(cwd, sizeof cwd) != nullptr ? full + std::strlen(cwd) + 1 : PATH_MAX;
+  }
+  if (full >= PATH_MAX) return base::ErrnoError("mount point " + dir, ENAMETOOLONG);
   std::string_view rest = WithoutTrailingSlashes(dir);
   std::string_view last = rest.substr(rest.find_last_of('/') + 1);
   if (last == "." || last == "..") {

@@ -289,6 +289,8 @@ TEST_F(NfsMonitorTest, MountDirectoryMustBeARealDirectory) {
 TEST_F(NfsMonitorTest, MountDirectorySpellingMustLeadToTheMount) {
   ASSERT_TRUE(MkdirAll("real/sub"));
   const std::string too_long = "real/" + std::string(PATH_MAX, 'a');
+  // Short enough as written, but not from the working directory.
+  const std::string too_long_here = std::string(PATH_MAX - 2, 'a');
   struct Case {
     std::string dir;
     std::string want;  // "" for accepted
@@ -304,6 +306,7 @@ TEST_F(NfsMonitorTest, MountDirectorySpellingMustLeadToTheMount) {
            Case{"real/x/../../real", "mount point real/x/../../real has \"..\" after a name"},
            Case{"/a/../b", "mount point /a/../b has \"..\" after a name"},
            Case{too_long, "mount point " + too_long + ": file name too long"},
+           Case{too_long_here, "mount point " + too_long_here + ": file name too long"},
            Case{"../x", ""},
            Case{"./real/./sub", ""},
        }) {
