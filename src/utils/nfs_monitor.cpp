@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/format.hpp"
+#include "utils/mount_table.hpp"
 #include "utils/unique_fd.hpp"
 
 namespace vexmar::utils {
@@ -79,9 +80,41 @@ std::string PathArgument(const std::string& path) {
   return path;
 }
 
-// The mount tool mounts on the directory the text resolves to; afterwards "." still names the
-// directory below the mount ("." alone is the working directory), and a ".." after a name
-// ("a/m/x/../..") walks through the mount, where "x" is whatever the export holds.
+namespace {
+
+// The places a walk along `text` reaches, one for each step that is not ".", as texts resolved
+// without the file system: "a/x/../b" goes through "a", "a/x", "a" and "a/b".
+std::vector<std::string> lexicalSteps(std::string_view text) {
+  const bool absolute = !text.empty() && text.front() == '/';
+  std::vector<std::string_view> at;
+  std::vector<std::string> steps;
+  while (!text.empty()) {
+    std::size_t slash = text.find('/');
+    std::string_view part = text.substr(0, slash);
+    text = slash == std::string_view::npos ? std::string_view{} : text.substr(slash + 1);
+    if (part.empty() || part == ".") continue;
+    if (part != "..") {
+      at.push_back(part);
+    } else if (!at.empty() && at.back() != "..") {
+      at.pop_back();
+    } else if (!absolute) {
+      at.push_back(part);
+    }
+    std::string step = absolute ? "/" : "";
+    for (std::size_t i = 0; i < at.size(); ++i) {
+      if (i > 0) step += '/';
+      step += at[i];
+    }
+    steps.push_back(std::move(step));
+  }
+  return steps;
+}
+
+}  // namespace
+
+// The mount tool mounts on the directory the text resolves to. Afterwards "." still names the
+// directory below the mount ("." alone is the working directory), and a walk that reaches the
+// mount before its last step goes on inside the export: "m/x/../../m" looks for "x" there.
 base::Result<void> CheckMountPointSpelling(const std::string& dir) {
   // The tools resolve a relative text from the working directory; umount cannot take a mount
   // whose full path is that long, so it would stay.
@@ -96,15 +129,11 @@ base::Result<void> CheckMountPointSpelling(const std::string& dir) {
   if (last == "." || last == "..") {
     return base::Error("mount point " + dir + " does not end in a name");
   }
-  bool named = false;
-  while (!rest.empty()) {
-    std::size_t slash = rest.find('/');
-    std::string_view part = rest.substr(0, slash);
-    rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
-    if (part == ".." && named) {
-      return base::Error("mount point " + dir + " has \"..\" after a name");
+  std::vector<std::string> steps = lexicalSteps(rest);
+  for (std::size_t i = 0; i + 1 < steps.size(); ++i) {
+    if (AtOrBelow(steps[i], steps.back())) {
+      return base::Error("mount point " + dir + " passes through its own directory");
     }
-    named = named || (!part.empty() && part != "." && part != "..");
   }
   return {};
 }

@@ -16,9 +16,10 @@ namespace vexmar::utils {
 std::string PathArgument(const std::string& path);
 
 // Refuses a spelling of a mount point that need not lead to the mount once it is there, so the
-// mount could be neither checked nor undone: one that ends in "." or "..", or has ".." after a
-// name. A text whose full path (from the working directory, when relative) takes PATH_MAX bytes
-// or more names no directory the tools can unmount.
+// mount could be neither checked nor undone: one that ends in "." or "..", or whose walk reaches
+// its own directory before the end ("m/x/../../m"). A text whose full path (from the working
+// directory, when relative) takes PATH_MAX bytes or more names no directory the tools can
+// unmount.
 base::Result<void> CheckMountPointSpelling(const std::string& dir);
 
 // The mount id of `dir` when it is a real directory (not a symbolic link) on which a file system

@@ -36,7 +36,7 @@ rows=("$w/run/link" "mount point $w/run/link is a symbolic link"
   "$w/run/link/" "mount point $w/run/link/ is a symbolic link"
   . "mount point . does not end in a name"
   "$w/run/sub/.." "mount point $w/run/sub/.. does not end in a name"
-  "$w/run/sub/x/../../sub" "mount point $w/run/sub/x/../../sub has \"..\" after a name")
+  "$w/run/sub/x/../../sub" "mount point $w/run/sub/x/../../sub passes through its own directory")
 if [ -b "$device" ]; then
   rows+=("$device" "mount point $device is not a directory")
 fi

@@ -283,9 +283,9 @@ TEST_F(NfsMonitorTest, MountDirectoryMustBeARealDirectory) {
   }
 }
 
-// Once mounted, "." would still name the directory below the mount and "real/sub/.." or
-// "real/x/../.." would walk into the export: such a mount could be neither checked nor undone,
-// so no tool runs for it. Leading ".." and "." stay usable.
+// Once mounted, "." would still name the directory below the mount, and "real/sub/.." or
+// "real/x/../../real" would walk into the export: such a mount could be neither checked nor
+// undone, so no tool runs for it. ".." that does not pass through the mount stays usable.
 TEST_F(NfsMonitorTest, MountDirectorySpellingMustLeadToTheMount) {
   ASSERT_TRUE(MkdirAll("real/sub"));
   const std::string too_long = "real/" + std::string(PATH_MAX, 'a');
@@ -303,8 +303,13 @@ TEST_F(NfsMonitorTest, MountDirectorySpellingMustLeadToTheMount) {
            Case{"real/sub/..", "mount point real/sub/.. does not end in a name"},
            Case{"real/sub/../", "mount point real/sub/../ does not end in a name"},
            Case{"real/.", "mount point real/. does not end in a name"},
-           Case{"real/x/../../real", "mount point real/x/../../real has \"..\" after a name"},
-           Case{"/a/../b", "mount point /a/../b has \"..\" after a name"},
+           Case{"real/x/../../real",
+                "mount point real/x/../../real passes through its own directory"},
+           Case{"/a/b/c/../..", "mount point /a/b/c/../.. does not end in a name"},
+           Case{"/a/b/c/../../b", "mount point /a/b/c/../../b passes through its own directory"},
+           Case{"/a/../b", ""},
+           Case{"real/sub/../x", ""},
+           Case{"../../x/./y", ""},
            Case{too_long, "mount point " + too_long + ": file name too long"},
            Case{too_long_here, "mount point " + too_long_here + ": file name too long"},
            Case{"../x", ""},
