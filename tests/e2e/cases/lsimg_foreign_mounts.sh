@@ -15,9 +15,11 @@ echo theirs >"$w/foreign/data"
 ln -s "$w/foreign" "$w/run/link"
 
 # Relative spellings land below the working directory, where nothing is mounted: the export is
-# mounted there, listed and unmounted like any mount point.
+# mounted there, listed and unmounted like any mount point. So does a ".." that does not pass
+# through the mount point.
 cd "$w/run"
-for mnt in 'srv:/exp' tmpfs; do
+mkdir -p "$w/run/sub"
+for mnt in 'srv:/exp' tmpfs sub/../mp; do
   write_config "$w/c.yaml" images.test /data/vexmar_base_nfs_server/mount "$mnt" ""
   reset_calls
   run_vexmar lsimg -c "$w/c.yaml"
@@ -31,7 +33,6 @@ done
 # before anything is mounted: once mounted, "." would still name the directory below the mount
 # and "sub/.." would walk into the export, so the mount could not be undone.
 device=$(findmnt -no SOURCE -T "$w" | head -1 || true)
-mkdir -p "$w/run/sub"
 rows=("$w/run/link" "mount point $w/run/link is a symbolic link"
   "$w/run/link/" "mount point $w/run/link/ is a symbolic link"
   . "mount point . does not end in a name"
