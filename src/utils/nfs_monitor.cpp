@@ -17,18 +17,19 @@
 namespace vexmar::utils {
 namespace {
 
+// True when `path` names the root directory itself.
+bool isRootDirectory(const std::string& path) {
+  auto info = Stat(path);
+  auto root = Stat("/");
+  return info && root && info->dev == root->dev && info->ino == root->ino;
+}
+
 // "rmdir DIR: reason", or success when `dir` is already gone.
 base::Result<void> removeEmptyDir(const std::string& dir) {
   // /mnt, /proc or /boot may be mount points in other mount namespaces too, and removing one
   // would take those mounts away there: an entry of the root directory stays, and that is no
   // failure.
-  struct stat up;
-  struct stat root;
-  const std::string parent = std::string(WithoutTrailingSlashes(dir)) + "/..";
-  if (::stat(parent.c_str(), &up) == 0 && ::stat("/", &root) == 0 && up.st_dev == root.st_dev &&
-      up.st_ino == root.st_ino) {
-    return {};
-  }
+  if (isRootDirectory(std::string(WithoutTrailingSlashes(dir)) + "/..")) return {};
   if (::rmdir(dir.c_str()) == 0 || errno == ENOENT) return {};
   return base::ErrnoError("rmdir " + dir, errno);
 }
@@ -45,10 +46,7 @@ base::Result<void> checkMountDir(const std::string& dir) {
     return base::Error("mount point " + dir + " is not a directory");
   }
   // A mount over the root hides the whole tree, and nothing could tell it from the root after.
-  auto root = Lstat("/");
-  if (root && root->dev == info->dev && root->ino == info->ino) {
-    return base::Error("mount point " + dir + " is the root directory");
-  }
+  if (isRootDirectory(dir)) return base::Error("mount point " + dir + " is the root directory");
   return {};
 }
 
