@@ -79,7 +79,7 @@ vexmar=$(cd "$build_dir" && pwd)/vexmar
 work=$(mktemp -d "${TMPDIR:-/tmp}/vexmar-demo.XXXXXX")
 cleanup() {
   # The namespaces' mounts died with them; refuse to delete if anything is still mounted here.
-  if findmnt -rn -o TARGET | grep -qF "$work"; then
+  if findmnt -rn -o TARGET | grep -F "$work" >/dev/null; then
     echo "demo: something is still mounted below $work; left in place" >&2
     return
   fi

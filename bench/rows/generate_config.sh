@@ -13,7 +13,7 @@ if [ -z "${VEXMAR_BENCH_INNER:-}" ]; then
   VEXMAR_BENCH_INNER=$work unshare --net --mount --propagation private --fork \
     bash "${BASH_SOURCE[0]}" || status=$?
   # The namespace's mounts are gone with it; never delete below a live mount all the same.
-  if ! findmnt -rn -o TARGET | grep -qF "$work"; then rm -rf --one-file-system -- "$work"; fi
+  if ! findmnt -rn -o TARGET | grep -F "$work" >/dev/null; then rm -rf --one-file-system -- "$work"; fi
   exit "$status"
 fi
 

@@ -33,8 +33,9 @@ done
 # vexmar sets for itself.
 limits=(unlimited 1048576 153600)
 # AddressSanitizer reserves terabytes of shadow memory at start: only an unlimited data segment
-# lets a sanitized build start at all.
-if ldd "$VEXMAR_BIN" 2>/dev/null | grep -q libasan; then limits=(unlimited); fi
+# lets a sanitized build start at all. grep reads all of ldd's output: with -q it may leave at the
+# match, ldd then dies of SIGPIPE, and pipefail turns the match into a failure.
+if ldd "$VEXMAR_BIN" 2>/dev/null | grep libasan >/dev/null; then limits=(unlimited); fi
 for limit in "${limits[@]}"; do
   mkdir -p "$w/tmp"
   reset_calls
